@@ -1,0 +1,17 @@
+#include "displaycheck.h"
+
+#include <QtGlobal>
+
+QString missingDisplayMessage(const QString &program)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {};
+    return QStringLiteral(
+               "%1: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+               "This is a desktop program and needs a graphical session. To run it on a machine\n"
+               "without one, start it under a virtual X server:\n"
+               "    xvfb-run -a %1\n"
+               "(xvfb-run comes with Debian's xvfb package: apt-get install xvfb xauth)\n")
+        .arg(program);
+}

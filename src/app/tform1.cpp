@@ -1,0 +1,322 @@
+#include "tform1.h"
+
+#include "artwork.h"
+#include "colorpanel.h"
+#include "colors.h"
+#include "conversion.h"
+#include "fixedwindow.h"
+#include "frames.h"
+#include "messagesink.h"
+#include "serialsetupdialog.h"
+#include "tform2.h"
+#include "tform3.h"
+#include "tform4.h"
+#include "widgetnames.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int BarWidth = 105;
+constexpr int ButtonWidth = 86;
+constexpr int ButtonHeight = 50;
+constexpr int TabsWidth = 501;
+constexpr int TabsHeight = 433;
+
+QFont modeFont()
+{
+    QFont font(QStringLiteral("Arial"), 9);
+    font.setBold(true);
+    return font;
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
+{
+    return named(new QPushButton(caption, parent), name, caption);
+}
+
+QLabel *framedLabel(QWidget *parent, const QString &panelName, const QString &labelName,
+                    const QString &caption, const QRect &geometry)
+{
+    auto *panel = named(new ColorPanel(QString(), Colors::moneyGreen(), parent), panelName, caption);
+    panel->setGeometry(geometry);
+    auto *label = named(new QLabel(caption, panel), labelName, caption);
+    label->setGeometry(0, 0, geometry.width(), geometry.height());
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1(const AppEnvironment &environment, QWidget *parent)
+    : QWidget(parent), m_env(environment), m_messages(*environment.messages),
+      m_udp(environment.udpDestinationPort), m_sender(m_serial, m_udp, m_targets, m_txLog,
+                                                      m_messages, environment.pause)
+{
+    setObjectName(QStringLiteral("Form1"));
+    makeFixedWindow(this, caption(), ClientWidth, ClientHeight);
+    setWindowIcon(Artwork::programIcon());
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    buildButtonBar();
+    buildTabs();
+    buildTargetSide();
+    connectLinks();
+    FormCreate();
+
+    // The other windows, created hidden, in this order.
+    m_monitor = std::make_unique<TForm2>(m_txLog);
+    m_ethernetSetup = std::make_unique<TForm3>();
+    m_ipSetup = std::make_unique<TForm4>();
+    for (QWidget *window : {static_cast<QWidget *>(m_monitor.get()),
+                            static_cast<QWidget *>(m_ethernetSetup.get()),
+                            static_cast<QWidget *>(m_ipSetup.get())})
+        window->setAttribute(Qt::WA_QuitOnClose, false); // closing only hides them
+}
+
+TForm1::~TForm1() = default;
+
+template <typename Handler>
+void TForm1::onClick(QPushButton *button, Handler handler)
+{
+    connect(button, &QPushButton::clicked, this, guarded(m_messages, [this, handler] { (this->*handler)(); }));
+}
+
+void TForm1::buildButtonBar()
+{
+    m_buttonBar = named(new ColorPanel(QString(), Colors::skyBlue(), this), QStringLiteral("Panel53"),
+                        QStringLiteral("Link bar"));
+    m_buttonBar->setGeometry(0, 0, BarWidth, ClientHeight);
+    const int x = (BarWidth - ButtonWidth) / 2;
+
+    m_modePanel = named(new ColorPanel(QStringLiteral("RS232"), Colors::activeBorder(), m_buttonBar),
+                        QStringLiteral("Panel2"), QStringLiteral("Link mode"));
+    m_modePanel->setFont(modeFont());
+    m_modePanel->setFocusPolicy(Qt::StrongFocus);
+    m_modePanel->setGeometry(x, 12, ButtonWidth, 26);
+    connect(m_modePanel, &ColorPanel::clicked, this, guarded(m_messages, [this] { Panel2Click(); }));
+
+    m_setupButton = button(m_buttonBar, QStringLiteral("Button1"), QStringLiteral("SETUP"));
+    m_setupButton->setGeometry(x, 46, ButtonWidth, ButtonHeight);
+    onClick(m_setupButton, &TForm1::Button1Click);
+
+    m_connectButton = button(m_buttonBar, QStringLiteral("Button2"), QStringLiteral("CONNECT"));
+    m_connectButton->setGeometry(x, 102, ButtonWidth, ButtonHeight);
+    onClick(m_connectButton, &TForm1::Button2Click);
+
+    m_lamp = named(new ColorPanel(QString(), Colors::grayText(), m_buttonBar), QStringLiteral("Panel4"),
+                   QStringLiteral("Connection lamp"));
+    m_lamp->setGeometry((BarWidth - 40) / 2, 160, 40, 25);
+
+    auto *monitor = button(m_buttonBar, QStringLiteral("Button5"), QStringLiteral("MONITOR"));
+    monitor->setGeometry(x, 196, ButtonWidth, ButtonHeight);
+    onClick(monitor, &TForm1::Button5Click);
+
+    auto *comForm = button(m_buttonBar, QStringLiteral("Button7"), QStringLiteral("COMFORM"));
+    comForm->setGeometry(x, 254, ButtonWidth, ButtonHeight);
+    onClick(comForm, &TForm1::Button7Click);
+
+    auto *ipSetup = button(m_buttonBar, QStringLiteral("Button15"), QStringLiteral("IP_SETUP"));
+    ipSetup->setGeometry(x, 312, ButtonWidth, ButtonHeight);
+    onClick(ipSetup, &TForm1::Button15Click);
+
+    // A leftover of the panel design: out of sight and without a handler.
+    auto *unused = button(m_buttonBar, QStringLiteral("Button3"), QStringLiteral("SEND"));
+    unused->setGeometry(x, ClientHeight + 20, ButtonWidth, ButtonHeight);
+}
+
+void TForm1::buildTabs()
+{
+    m_tabs = named(new QTabWidget(this), QStringLiteral("PageControl1"), QStringLiteral("Controller tabs"));
+    m_tabs->setGeometry(BarWidth, 1, TabsWidth, TabsHeight);
+    const QString captions[4] = {QStringLiteral("KA"), QStringLiteral("KB"), QStringLiteral("KC"),
+                                 QStringLiteral("KB-PAGE")};
+    for (int i = 0; i < 4; ++i) {
+        m_tabSheets[i] = named(new QWidget, QStringLiteral("TabSheet%1").arg(i + 1), captions[i]);
+        m_tabs->addTab(m_tabSheets[i], captions[i]);
+    }
+    m_tabs->setCurrentIndex(2); // opens on "KC"
+}
+
+void TForm1::buildTargetSide()
+{
+    const int left = BarWidth + TabsWidth; // 606
+    const int width = ClientWidth - left;  // 112
+    const int inner = 105;
+    const int x = left + (width - inner) / 2;
+
+    auto *logo = named(new QLabel(this), QStringLiteral("Image1"), QStringLiteral("Maker's logo"));
+    logo->setPixmap(Artwork::logo(128));
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setGeometry(left + (width - 128) / 2, -34, 128, 128);
+    logo->lower();
+
+    m_ipAll = named(new QCheckBox(QStringLiteral("IP ALL"), this), QStringLiteral("CheckBox17"),
+                    QStringLiteral("IP ALL"));
+    m_ipAll->setGeometry(x, 96, inner, 20);
+    m_ipAll->setChecked(true);
+    connect(m_ipAll, &QCheckBox::toggled, this, guarded(m_messages, [this] { CheckBox17Click(); }));
+
+    m_targetView = named(new QListView(this), QStringLiteral("CheckListBox1"), QStringLiteral("Target list"));
+    m_targetView->setModel(&m_targets);
+    m_targetView->setGeometry(x, 118, inner, 177);
+    m_targetView->setEnabled(false);
+
+    framedLabel(this, QStringLiteral("Panel3"), QStringLiteral("Label1"), QStringLiteral("IP"),
+                QRect(x, 299, inner, 18));
+    m_addressEdit = named(new QLineEdit(QStringLiteral("192.168.0.230"), this), QStringLiteral("Edit1"),
+                          QStringLiteral("Target address"));
+    m_addressEdit->setGeometry(x, 319, inner, 21);
+
+    auto *add = button(this, QStringLiteral("Button6"), QStringLiteral("IP_ADD"));
+    add->setGeometry(x, 342, 52, 24);
+    onClick(add, &TForm1::Button6Click);
+    auto *remove = button(this, QStringLiteral("Button18"), QStringLiteral("IP_DEL"));
+    remove->setGeometry(x + 53, 342, 52, 24);
+    onClick(remove, &TForm1::Button18Click);
+
+    framedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Label2"), QStringLiteral("Server_PORT"),
+                QRect(x, 370, inner, 18));
+    m_portEdit = named(new QLineEdit(QStringLiteral("50000"), this), QStringLiteral("Edit2"),
+                       QStringLiteral("UDP local port"));
+    m_portEdit->setGeometry(x, 389, inner, 21);
+    auto *portSetup = button(this, QStringLiteral("Button17"), QStringLiteral("Port_Setup"));
+    portSetup->setGeometry(x, 411, inner, 22);
+    onClick(portSetup, &TForm1::Button17Click);
+}
+
+void TForm1::connectLinks()
+{
+    connect(&m_serial, &SerialLink::opened, this, [this] { showLinkUp(QStringLiteral("DISCONT")); });
+    connect(&m_serial, &SerialLink::closed, this, [this] { showLinkDown(); });
+    connect(&m_serial, &SerialLink::lost, this, [this](const QString &message) { m_messages.showError(message); });
+}
+
+void TForm1::FormCreate()
+{
+    m_udpLocalPort = DefaultLocalPort;
+    m_ipAll->setEnabled(true);
+}
+
+void TForm1::FormClose()
+{
+    m_serial.close();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    runGuarded(m_messages, [this] { FormClose(); });
+    for (QWidget *window : {static_cast<QWidget *>(m_monitor.get()),
+                            static_cast<QWidget *>(m_ethernetSetup.get()),
+                            static_cast<QWidget *>(m_ipSetup.get())})
+        window->hide();
+    event->accept();
+}
+
+void TForm1::showLinkDown()
+{
+    m_connectButton->setText(QStringLiteral("CONNECT"));
+    m_connectButton->setAccessibleName(QStringLiteral("CONNECT"));
+    m_lamp->setColor(Colors::grey());
+}
+
+void TForm1::showLinkUp(const QString &buttonCaption)
+{
+    m_connectButton->setText(buttonCaption);
+    m_connectButton->setAccessibleName(buttonCaption);
+    m_lamp->setColor(Colors::lime());
+}
+
+void TForm1::Panel2Click()
+{
+    ++m_modeSwitchCount;
+    if (m_modeSwitchCount == 1) {
+        m_modePanel->setText(QStringLiteral("Ethenet"));
+        m_serial.close();
+        m_setupButton->setEnabled(false);
+    } else {
+        m_modeSwitchCount = 0;
+        m_modePanel->setText(QStringLiteral("RS232"));
+        m_udp.deactivate();
+        m_setupButton->setEnabled(true);
+    }
+    m_targets.clear();
+    showLinkDown();
+}
+
+void TForm1::Button1Click()
+{
+    if (isEthernetMode())
+        return;
+    SerialSetupDialog dialog(m_serial.settings(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_serial.setSettings(dialog.settings());
+}
+
+void TForm1::Button2Click()
+{
+    if (!isEthernetMode()) {
+        // Caption and lamp follow the port's own open and close notifications.
+        if (m_serial.isOpen())
+            m_serial.close();
+        else
+            m_serial.open();
+        return;
+    }
+    if (m_udp.isActive()) {
+        m_udp.deactivate();
+        m_targets.clear();
+        showLinkDown();
+    } else {
+        m_udp.activate(m_udpLocalPort);
+        showLinkUp(QStringLiteral("DICONNECT"));
+    }
+}
+
+void TForm1::Button5Click()
+{
+    showModeless(m_monitor.get());
+}
+
+void TForm1::Button7Click()
+{
+    SendOptions options;
+    options.rule = SendRule::BothLinks;
+    m_sender.sendGroup({{QStringLiteral("COMFORM : "), protocol::comForm()}}, options);
+}
+
+void TForm1::Button15Click()
+{
+    showModeless(m_ipSetup.get());
+}
+
+void TForm1::CheckBox17Click()
+{
+    m_targets.setSendToAll(m_ipAll->isChecked());
+    m_targetView->setEnabled(!m_ipAll->isChecked());
+}
+
+void TForm1::Button6Click()
+{
+    m_targets.append(m_addressEdit->text());
+}
+
+void TForm1::Button18Click()
+{
+    m_targets.removeChecked();
+}
+
+void TForm1::Button17Click()
+{
+    // Takes effect at the next activation; an active socket keeps its port.
+    m_udpLocalPort = quint16(toInt(m_portEdit->text()));
+}

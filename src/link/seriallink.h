@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+
+// Settings of the serial link; the defaults are those of the bench set-up.
+struct SerialSettings
+{
+    QString portName = QStringLiteral("COM5"); // a name such as ttyUSB0 or a device path
+    qint32 baudRate = 19200;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl;
+
+    bool operator==(const SerialSettings &other) const;
+};
+
+// The RS232 link to a controller. Open and write failures throw AppError with the port's
+// own message. A port that goes away while open (adapter pulled) is closed through the
+// usual close path and reported once.
+class SerialLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SerialLink(QObject *parent = nullptr);
+    ~SerialLink() override;
+
+    SerialSettings settings() const { return m_settings; }
+    void setSettings(const SerialSettings &settings); // applies at the next open
+
+    bool isOpen() const;
+    void open();
+    void close();
+
+    // Blocks until the bytes are handed to the port.
+    void write(const QByteArray &bytes);
+
+Q_SIGNALS:
+    void opened();
+    void closed();
+    void received(const QByteArray &bytes);
+    void lost(const QString &message); // the port went away outside a write
+
+private:
+    void readWaiting();
+    void handleError(QSerialPort::SerialPortError error);
+    void closeLostPort();
+
+    QSerialPort m_port;
+    SerialSettings m_settings;
+    bool m_writing = false;
+    bool m_lossPending = false;
+};

@@ -1,0 +1,125 @@
+#include "udplink.h"
+
+#include "conversion.h"
+#include "ipv4.h"
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+namespace {
+
+// Peers of the IPv6 socket that are really IPv4 show as plain dotted text.
+QString peerText(const QHostAddress &address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+} // namespace
+
+UdpLink::UdpLink(quint16 destinationPort, QObject *parent)
+    : QObject(parent), m_destinationPort(destinationPort)
+{
+}
+
+UdpLink::~UdpLink() = default;
+
+bool UdpLink::isActive() const
+{
+    return m_ipv4 != nullptr;
+}
+
+quint16 UdpLink::boundPort() const
+{
+    return m_ipv4 ? m_ipv4->localPort() : 0;
+}
+
+void UdpLink::activate(quint16 localPort)
+{
+    if (isActive())
+        return;
+    auto ipv4 = std::make_unique<QUdpSocket>();
+    if (!ipv4->bind(QHostAddress::AnyIPv4, localPort))
+        throw AppError(QStringLiteral("Could not bind UDP port %1: %2")
+                           .arg(localPort)
+                           .arg(ipv4->errorString()));
+    const quint16 port = ipv4->localPort();
+    auto ipv6 = std::make_unique<QUdpSocket>();
+    if (!ipv6->bind(QHostAddress::AnyIPv6, port))
+        ipv6.reset(); // no IPv6 here, or its port is taken: IPv4 alone serves
+
+    m_ipv4 = std::move(ipv4);
+    m_ipv6 = std::move(ipv6);
+    m_lastPeer.clear();
+    for (QUdpSocket *socket : {m_ipv4.get(), m_ipv6.get()}) {
+        if (!socket)
+            continue;
+        connect(socket, &QUdpSocket::readyRead, this, [this, socket] { readPending(socket); });
+        connect(socket, &QUdpSocket::errorOccurred, this,
+                [this, socket] { reportSocketError(socket); });
+    }
+    Q_EMIT activeChanged(true);
+}
+
+void UdpLink::deactivate()
+{
+    if (!isActive())
+        return;
+    // Deactivation may come from inside a receive notification; free the sockets later.
+    for (QUdpSocket *socket : {m_ipv4.release(), m_ipv6.release()}) {
+        if (!socket)
+            continue;
+        socket->disconnect(this);
+        socket->close();
+        socket->deleteLater();
+    }
+    Q_EMIT activeChanged(false);
+}
+
+void UdpLink::send(const QByteArray &datagram, const QString &address)
+{
+    if (!isDottedIPv4(address))
+        throw AppError(QStringLiteral("Cannot send to \"%1\": not a dotted IPv4 address").arg(address));
+    sendTo(datagram, QHostAddress(address));
+}
+
+void UdpLink::sendTo(const QByteArray &datagram, const QHostAddress &address)
+{
+    if (!isActive())
+        throw AppError(QStringLiteral("UDP link not active"));
+    m_sending = true;
+    const qint64 written = m_ipv4->writeDatagram(datagram, address, m_destinationPort);
+    m_sending = false;
+    if (written != datagram.size())
+        throw AppError(QStringLiteral("Cannot send to %1: %2")
+                           .arg(address.toString(), m_ipv4->errorString()));
+}
+
+void UdpLink::readPending(QUdpSocket *socket)
+{
+    while (socket->hasPendingDatagrams()) {
+        const qint64 size = socket->pendingDatagramSize();
+        const QNetworkDatagram datagram = socket->receiveDatagram(MaxDatagramSize);
+        if (!datagram.senderAddress().isNull())
+            m_lastPeer = peerText(datagram.senderAddress());
+        if (size > MaxDatagramSize) {
+            Q_EMIT receiveError(m_lastPeer,
+                                QStringLiteral("Datagram of %1 bytes exceeds the %2-byte buffer")
+                                    .arg(size)
+                                    .arg(MaxDatagramSize));
+            continue;
+        }
+        if (datagram.data().isEmpty())
+            continue;
+        Q_EMIT datagramReceived(datagram.data(), m_lastPeer, quint16(datagram.senderPort()));
+    }
+}
+
+void UdpLink::reportSocketError(QUdpSocket *socket)
+{
+    // Send failures are reported by the send itself.
+    if (m_sending)
+        return;
+    Q_EMIT receiveError(m_lastPeer, socket->errorString());
+}

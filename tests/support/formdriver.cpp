@@ -1,0 +1,25 @@
+#include "formdriver.h"
+
+#include "hex.h"
+
+#include <QLineEdit>
+
+void clickControl(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void typeInto(QWidget *edit, const QString &text)
+{
+    auto *line = qobject_cast<QLineEdit *>(edit);
+    if (!line)
+        qFatal("%s is not a one-line edit", qPrintable(edit->objectName()));
+    line->selectAll();
+    line->del();
+    QTest::keyClicks(line, text);
+}
+
+QString hexOf(const QByteArray &bytes)
+{
+    return hexRendering(bytes);
+}

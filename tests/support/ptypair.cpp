@@ -1,0 +1,65 @@
+#include "ptypair.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+PtyPair::PtyPair()
+{
+    char name[256] = {};
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0) {
+        m_master = m_slave = -1;
+        return;
+    }
+    m_slavePath = QString::fromLocal8Bit(name);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+}
+
+PtyPair::~PtyPair()
+{
+    closeMaster();
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+QByteArray PtyPair::readMaster(int count, int timeoutMs)
+{
+    QByteArray bytes;
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_master >= 0 && bytes.size() < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        pollfd fd{m_master, POLLIN, 0};
+        if (::poll(&fd, 1, 10) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+        if (got > 0)
+            bytes.append(buffer, int(got));
+    }
+    return bytes;
+}
+
+QByteArray PtyPair::drainMaster(int timeoutMs)
+{
+    return readMaster(1 << 30, timeoutMs);
+}
+
+void PtyPair::writeMaster(const QByteArray &bytes)
+{
+    if (m_master >= 0)
+        (void)!::write(m_master, bytes.constData(), size_t(bytes.size()));
+}
+
+void PtyPair::closeMaster()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
