@@ -144,6 +144,7 @@ void TForm1::buildTabs()
         m_tabSheets[i] = named(new QWidget, QStringLiteral("TabSheet%1").arg(i + 1), captions[i]);
         m_tabs->addTab(m_tabSheets[i], captions[i]);
     }
+    m_panels = std::make_unique<BrightnessPanels>(m_sender, m_tabSheets);
     m_tabs->setCurrentIndex(2); // opens on "KC"
 }
 
@@ -205,6 +206,7 @@ void TForm1::FormCreate()
 {
     m_udpLocalPort = DefaultLocalPort;
     m_ipAll->setEnabled(true);
+    m_panels->setLevelTexts(QStringLiteral("000")); // Memo1-Memo27, Memo29-Memo37
 }
 
 void TForm1::FormClose()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appenvironment.h"
+#include "brightnesspanels.h"
 #include "framesender.h"
 #include "seriallink.h"
 #include "targetlist.h"
@@ -42,6 +43,7 @@ public:
     TextLog &txLog() { return m_txLog; }
     FrameSender &sender() { return m_sender; }
     quint16 udpLocalPort() const { return m_udpLocalPort; }
+    BrightnessPanels &panels() { return *m_panels; } // the four brightness tabs and their state
 
     TForm2 *monitorWindow() const { return m_monitor.get(); }
     TForm3 *ethernetSetupWindow() const { return m_ethernetSetup.get(); }
@@ -94,6 +96,7 @@ private:
     ColorPanel *m_lamp = nullptr;        // Panel4
     QTabWidget *m_tabs = nullptr;        // PageControl1
     QWidget *m_tabSheets[4] = {};
+    std::unique_ptr<BrightnessPanels> m_panels; // after the sender: taken down before it
     QCheckBox *m_ipAll = nullptr;        // CheckBox17
     QListView *m_targetView = nullptr;   // CheckListBox1
     QLineEdit *m_addressEdit = nullptr;  // Edit1

@@ -1,0 +1,248 @@
+#include "brightnesstab.h"
+
+#include "channelrow.h"
+#include "conversion.h"
+#include "framesender.h"
+#include "frames.h"
+#include "messagesink.h"
+#include "onoffpanel.h"
+#include "panellayout.h"
+#include "panelstate.h"
+#include "widgetnames.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+BrightnessTab::BrightnessTab(const BrightnessTabSpec &spec, PanelState &state, FrameSender &sender,
+                             QWidget *parent)
+    : QWidget(parent), m_spec(spec), m_state(state), m_sender(sender)
+{
+    setObjectName(caption() + QStringLiteral("_brightness"));
+    setAccessibleName(caption() + QStringLiteral(" brightness"));
+    // The rows and the master above; below them the "CH ON/OFF" panel, or the room that
+    // the page panel of "KB-PAGE" takes (Part 4.1).
+    const int height = spec.onOff ? PanelLayout::BottomPanel.bottom() + 1 : PanelLayout::RowsAreaHeight;
+    setGeometry(0, 0, PanelLayout::PageWidth, height);
+
+    MessageSink &messages = sender.messages();
+    for (int i = 0; i < ChannelCount; ++i) {
+        const ChannelRowSpec &rowSpec = spec.rows[std::size_t(i)];
+        auto *row = new ChannelRow(caption(), rowSpec, spec.maximum, this);
+        row->setGeometry(PanelLayout::row(rowSpec.channel));
+        connect(row->slider(), &QScrollBar::valueChanged, this,
+                guarded(messages, [this, i] { channelSliderChange(i); }));
+        m_rows[std::size_t(i)] = row;
+    }
+    buildGroupControls();
+    buildMaster();
+
+    if (spec.onOff) {
+        m_onOffPanel = new OnOffPanel(caption(), *spec.onOff, state, sender, this);
+        m_onOffPanel->setGeometry(PanelLayout::BottomPanel);
+    }
+}
+
+BrightnessTab::~BrightnessTab()
+{
+    // The focus may leave the master while the widgets go; that must not reach the handlers.
+    if (m_masterSlider)
+        m_masterSlider->removeEventFilter(this);
+}
+
+void BrightnessTab::buildGroupControls()
+{
+    MessageSink &messages = m_sender.messages();
+    // A group of their own, so that no other radio button on the page joins it.
+    auto *group = new QButtonGroup(this);
+    for (int g = 0; g < ChannelGroupCount; ++g) {
+        const auto id = ChannelGroup(g);
+        const QString text = QString::fromLatin1(groupCaption(id));
+        auto *button = named(new QRadioButton(text, this), QString::fromLatin1(m_spec.groupButtons[std::size_t(g)]),
+                             text);
+        button->setGeometry(PanelLayout::groupButton(g));
+        group->addButton(button, g);
+        m_groupButtons[std::size_t(g)] = button;
+    }
+    m_groupButtons[std::size_t(ChannelGroup::Ch8)]->setChecked(true); // all eight rows at start
+    for (int g = 0; g < ChannelGroupCount; ++g) {
+        // Checking from code acts like a click, raised only on a change to checked.
+        connect(m_groupButtons[std::size_t(g)], &QRadioButton::toggled, this,
+                [this, g](bool checked) {
+                    if (checked)
+                        runGuarded(m_sender.messages(), [this, g] { groupSelected(ChannelGroup(g)); });
+                });
+    }
+
+    m_allChButton = named(new QPushButton(QStringLiteral("ALL_CH"), this),
+                          QString::fromLatin1(m_spec.allChButton), QStringLiteral("ALL_CH"));
+    m_allChButton->setGeometry(PanelLayout::AllChButton);
+    connect(m_allChButton, &QPushButton::clicked, this, guarded(messages, [this] { allChClick(); }));
+}
+
+void BrightnessTab::buildMaster()
+{
+    MessageSink &messages = m_sender.messages();
+    m_masterLevelBox = makeLevelBox(this, QString::fromLatin1(m_spec.masterLevelBox),
+                                    caption() + QStringLiteral(" master level"));
+    m_masterLevelBox->setGeometry(PanelLayout::MasterLevelBox);
+
+    // Minimum at the top, so the level maximum - position is highest at the top.
+    m_masterSlider = named(new QScrollBar(Qt::Vertical, this), QString::fromLatin1(m_spec.masterSlider),
+                           caption() + QStringLiteral(" master slider"));
+    m_masterSlider->setRange(0, m_spec.maximum);
+    m_masterSlider->setSingleStep(1);
+    m_masterSlider->setPageStep(1);
+    m_masterSlider->setValue(m_spec.maximum); // starts at the bottom: level 0
+    // Click, Tab and the wheel all give it the focus first, so the rows it moves stay
+    // silent from the first change on.
+    m_masterSlider->setFocusPolicy(Qt::WheelFocus);
+    m_masterSlider->setGeometry(PanelLayout::MasterSlider);
+    m_masterSlider->installEventFilter(this);
+    connect(m_masterSlider, &QScrollBar::valueChanged, this, guarded(messages, [this] { masterChange(); }));
+
+    if (m_spec.sendButton) {
+        m_sendButton = named(new QPushButton(QStringLiteral("SEND"), this),
+                             QString::fromLatin1(m_spec.sendButton), QStringLiteral("SEND"));
+        m_sendButton->setGeometry(PanelLayout::SendButton);
+        connect(m_sendButton, &QPushButton::clicked, this, guarded(messages, [this] { sendClick(); }));
+    }
+}
+
+ChannelRow *BrightnessTab::row(int channel) const
+{
+    return m_rows.at(std::size_t(channel - 1));
+}
+
+QRadioButton *BrightnessTab::groupButton(ChannelGroup group) const
+{
+    return m_groupButtons.at(std::size_t(group));
+}
+
+ChannelGroup BrightnessTab::selectedGroup() const
+{
+    for (int g = 0; g < ChannelGroupCount; ++g) {
+        if (m_groupButtons[std::size_t(g)]->isChecked())
+            return ChannelGroup(g);
+    }
+    return ChannelGroup::Ch8;
+}
+
+void BrightnessTab::setLevelTexts(const QString &text)
+{
+    for (ChannelRow *row : m_rows)
+        row->setLevelText(text);
+    m_masterLevelBox->setText(text);
+}
+
+bool BrightnessTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_masterSlider) {
+        if (event->type() == QEvent::FocusIn)
+            masterEnter();
+        else if (event->type() == QEvent::FocusOut)
+            masterExit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BrightnessTab::channelSliderChange(int index)
+{
+    ChannelRow &row = *m_rows[std::size_t(index)];
+    if (!m_spec.sends) {
+        // "KB-PAGE": the box holds a page value; nothing is sent.
+        row.setLevelText(QString::number(row.position()));
+        return;
+    }
+    if (m_state.SuppressChannelSend)
+        return;
+    row.setLevelText(QString::number(row.position()));
+    const int level = toInt(row.levelText());
+    sendPair(row.mask(), level, SendOptions{});
+}
+
+void BrightnessTab::groupSelected(ChannelGroup group)
+{
+    // Rows 1 and 2 are never touched; texts and positions stay as they are.
+    const int inGroup = ::groupRowCount(group);
+    for (int channel = 3; channel <= ChannelCount; ++channel) {
+        ChannelRow *r = row(channel);
+        if (channel > inGroup)
+            r->setChecked(false);
+        r->setControlsEnabled(channel <= inGroup);
+    }
+}
+
+void BrightnessTab::allChClick()
+{
+    ++m_allChCount;
+    bool check;
+    if (m_allChCount == 1) {
+        check = true;
+    } else if (m_allChCount == 2) {
+        m_allChCount = 0;
+        check = false;
+    } else {
+        return;
+    }
+    for (int channel = 1; channel <= groupRowCount(); ++channel)
+        row(channel)->setChecked(check);
+}
+
+void BrightnessTab::masterEnter()
+{
+    m_state.SuppressChannelSend = true;
+}
+
+void BrightnessTab::masterExit()
+{
+    m_state.SuppressChannelSend = false;
+}
+
+void BrightnessTab::masterChange()
+{
+    const int level = m_spec.maximum - m_masterSlider->value();
+    const QString text = QString::number(level);
+    for (ChannelRow *row : m_rows) {
+        if (!row->isChecked())
+            continue;
+        row->setLevelText(text);
+        row->setPosition(level); // runs the row's own handler, silent while the master has the focus
+    }
+    m_masterLevelBox->setText(text);
+    if (!m_spec.sends)
+        return;
+
+    quint8 mask = 0;
+    for (const ChannelRow *row : m_rows) {
+        if (row->isChecked())
+            mask |= row->mask();
+    }
+    SendOptions options;
+    options.rule = SendRule::BothLinks;
+    options.pacing = UdpPacing::EveryDatagram;
+    sendPair(mask, toInt(m_masterLevelBox->text()), options);
+}
+
+void BrightnessTab::sendClick()
+{
+    SendOptions options;
+    options.rule = SendRule::BothLinks;
+    for (const ChannelRow *row : m_rows) {
+        if (!row->isChecked())
+            continue;
+        // A box that holds no integer ends the click here; the rows before it are out.
+        const int level = toInt(row->levelText());
+        sendPair(row->mask(), level, options);
+    }
+}
+
+void BrightnessTab::sendPair(quint8 mask, int level, const SendOptions &options)
+{
+    const protocol::CommandPair pair = protocol::commandPair(mask, level, m_spec.width);
+    m_sender.sendGroup({{channelSelectLabel(), pair.channelSelect}, {brightValueLabel(), pair.brightValue}},
+                       options);
+}

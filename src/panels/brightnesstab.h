@@ -1,0 +1,83 @@
+#pragma once
+
+#include "paneltables.h"
+
+#include <QWidget>
+#include <array>
+
+class ChannelRow;
+class FrameSender;
+class OnOffPanel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+struct PanelState;
+struct SendOptions;
+
+// One brightness tab ("KA", "KB", "KC" or the slider half of "KB-PAGE"), configured by its
+// table: eight channel rows (Part 3.1), the group radio buttons, "ALL_CH" and the master
+// slider (Part 3.2), the multi-channel "SEND" (Part 3.3) and the "CH ON/OFF" panel (Part 3.4)
+// where the table has them. A tab whose table says it does not send ("KB-PAGE") only edits
+// its level boxes.
+class BrightnessTab : public QWidget
+{
+    Q_OBJECT
+public:
+    static QString channelSelectLabel() { return QStringLiteral("CH Select    : "); }
+    static QString brightValueLabel() { return QStringLiteral("Bright Value : "); }
+
+    BrightnessTab(const BrightnessTabSpec &spec, PanelState &state, FrameSender &sender,
+                  QWidget *parent = nullptr);
+    ~BrightnessTab() override;
+
+    const BrightnessTabSpec &spec() const { return m_spec; }
+    QString caption() const { return QString::fromLatin1(m_spec.caption); }
+
+    ChannelRow *row(int channel) const; // 1..8
+    QRadioButton *groupButton(ChannelGroup group) const;
+    QPushButton *allChButton() const { return m_allChButton; }
+    QScrollBar *masterSlider() const { return m_masterSlider; }
+    QLineEdit *masterLevelBox() const { return m_masterLevelBox; }
+    QPushButton *sendButton() const { return m_sendButton; }  // nullptr on "KB-PAGE"
+    OnOffPanel *onOffPanel() const { return m_onOffPanel; }    // nullptr on "KB", "KB-PAGE"
+
+    // The selected group and how many rows it holds (2, 4 or 8); the page download
+    // (Part 4.2) sends that many values.
+    ChannelGroup selectedGroup() const;
+    int groupRowCount() const { return ::groupRowCount(selectedGroup()); }
+    int allChCount() const { return m_allChCount; }
+
+    // Every level box of the tab, the rows' and the master's (FormCreate writes "000").
+    void setLevelTexts(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildGroupControls();
+    void buildMaster();
+
+    // The handlers, each written once for every tab.
+    void channelSliderChange(int index); // ScrollBar1Change ... ScrollBar36Change
+    void groupSelected(ChannelGroup group); // RadioButton1Click ... RadioButton12Click
+    void allChClick();                    // Button16Click, Button20Click, Button11Click, Button22Click
+    void masterEnter();                   // ScrollBar18Enter, ScrollBar19Enter, ScrollBar9Enter, ScrollBar28Enter
+    void masterExit();                    // ... Exit
+    void masterChange();                  // ScrollBar18Change, ScrollBar19Change, ScrollBar9Change, ScrollBar28Change
+    void sendClick();                     // Button8Click, Button14Click, Button9Click
+
+    void sendPair(quint8 mask, int level, const SendOptions &options);
+
+    const BrightnessTabSpec &m_spec;
+    PanelState &m_state;
+    FrameSender &m_sender;
+    std::array<ChannelRow *, ChannelCount> m_rows{};
+    std::array<QRadioButton *, ChannelGroupCount> m_groupButtons{};
+    QPushButton *m_allChButton = nullptr;
+    QScrollBar *m_masterSlider = nullptr;
+    QLineEdit *m_masterLevelBox = nullptr;
+    QPushButton *m_sendButton = nullptr;
+    OnOffPanel *m_onOffPanel = nullptr;
+    int m_allChCount = 0; // AllChCount of this tab
+};

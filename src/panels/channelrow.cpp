@@ -1,0 +1,88 @@
+#include "channelrow.h"
+
+#include "panellayout.h"
+#include "widgetnames.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+QLineEdit *makeLevelBox(QWidget *parent, const QString &objectName, const QString &accessibleName)
+{
+    auto *box = named(new QLineEdit(parent), objectName, accessibleName);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setMaxLength(3);
+    return box;
+}
+
+ChannelRow::ChannelRow(const QString &tabCaption, const ChannelRowSpec &spec, int maximum,
+                       QWidget *parent)
+    : QWidget(parent), m_spec(spec)
+{
+    const QString channelCaption = QStringLiteral("CH_%1").arg(spec.channel, 2, 10, QLatin1Char('0'));
+    const QString prefix = tabCaption + QLatin1Char(' ') + channelCaption;
+    setObjectName(QStringLiteral("%1_row%2").arg(tabCaption).arg(spec.channel));
+    setAccessibleName(prefix);
+
+    m_checkBox = named(new QCheckBox(this), QString::fromLatin1(spec.checkBox),
+                       prefix + QStringLiteral(" check"));
+    m_checkBox->setGeometry(PanelLayout::RowCheckBox);
+
+    m_caption = named(new QLabel(channelCaption, this), QString::fromLatin1(spec.caption),
+                      channelCaption);
+    m_caption->setGeometry(PanelLayout::RowCaption);
+    m_caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_caption->setBuddy(m_checkBox);
+
+    m_levelBox = makeLevelBox(this, QString::fromLatin1(spec.levelBox), prefix + QStringLiteral(" level"));
+    m_levelBox->setGeometry(PanelLayout::RowLevelBox);
+
+    m_slider = named(new QScrollBar(Qt::Horizontal, this), QString::fromLatin1(spec.slider),
+                     prefix + QStringLiteral(" slider"));
+    m_slider->setRange(0, maximum);
+    m_slider->setSingleStep(1);
+    m_slider->setPageStep(1);
+    m_slider->setValue(0);
+    // Takes the focus like the master sliders do, so clicking a row slider ends the
+    // master's hold on SuppressChannelSend.
+    m_slider->setFocusPolicy(Qt::WheelFocus);
+    m_slider->setGeometry(PanelLayout::RowSlider);
+}
+
+bool ChannelRow::isChecked() const
+{
+    return m_checkBox->isChecked();
+}
+
+void ChannelRow::setChecked(bool checked)
+{
+    m_checkBox->setChecked(checked);
+}
+
+QString ChannelRow::levelText() const
+{
+    return m_levelBox->text();
+}
+
+void ChannelRow::setLevelText(const QString &text)
+{
+    m_levelBox->setText(text);
+}
+
+int ChannelRow::position() const
+{
+    return m_slider->value();
+}
+
+void ChannelRow::setPosition(int position)
+{
+    m_slider->setValue(position);
+}
+
+void ChannelRow::setControlsEnabled(bool enabled)
+{
+    m_checkBox->setEnabled(enabled);
+    m_levelBox->setEnabled(enabled);
+    m_slider->setEnabled(enabled);
+}

@@ -1,0 +1,106 @@
+#include "onoffpanel.h"
+
+#include "colorpanel.h"
+#include "colors.h"
+#include "framesender.h"
+#include "frames.h"
+#include "messagesink.h"
+#include "panellayout.h"
+#include "panelstate.h"
+#include "widgetnames.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelSpec &spec, PanelState &state,
+                       FrameSender &sender, QWidget *parent)
+    : QFrame(parent), m_spec(spec), m_state(state), m_sender(sender)
+{
+    const QString prefix = tabCaption + QStringLiteral(" ON/OFF ");
+    named(this, QString::fromLatin1(spec.panel), tabCaption + QStringLiteral(" CH ON/OFF"));
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Colors::silver());
+    setPalette(pal);
+
+    m_caption = named(new QLabel(QStringLiteral("CH ON/OFF"), this),
+                      QString::fromLatin1(spec.captionLabel), QStringLiteral("CH ON/OFF"));
+    QFont bold = m_caption->font();
+    bold.setBold(true);
+    m_caption->setFont(bold);
+    m_caption->setGeometry(PanelLayout::OnOffCaption);
+
+    for (int i = 0; i < ChannelCount; ++i) {
+        const OnOffLampSpec &lampSpec = spec.lamps[std::size_t(i)];
+        const QString number = QString::number(lampSpec.number);
+        auto *lamp = named(new ColorPanel(number, Colors::lime(), this),
+                           QString::fromLatin1(lampSpec.lamp), prefix + QStringLiteral("lamp ") + number);
+        lamp->setFrameShadow(QFrame::Sunken);
+        lamp->setGeometry(PanelLayout::lamp(i));
+        auto *box = named(new QCheckBox(this), QString::fromLatin1(lampSpec.checkBox),
+                          prefix + QStringLiteral("check ") + number);
+        box->setChecked(true);
+        box->setGeometry(PanelLayout::lampCheckBox(i));
+        m_lamps[std::size_t(i)] = lamp;
+        m_checkBoxes[std::size_t(i)] = box;
+    }
+
+    m_allButton = named(new QPushButton(QStringLiteral("ALL"), this),
+                        QString::fromLatin1(spec.allButton), QStringLiteral("ALL"));
+    m_allButton->setGeometry(PanelLayout::OnOffAllButton);
+    connect(m_allButton, &QPushButton::clicked, this,
+            guarded(sender.messages(), [this] { allClick(); }));
+
+    m_sendButton = named(new QPushButton(QStringLiteral("SEND"), this),
+                         QString::fromLatin1(spec.sendButton), QStringLiteral("SEND"));
+    m_sendButton->setGeometry(PanelLayout::OnOffSendButton);
+    connect(m_sendButton, &QPushButton::clicked, this,
+            guarded(sender.messages(), [this] { sendClick(); }));
+}
+
+ColorPanel *OnOffPanel::lamp(int number) const
+{
+    return m_lamps.at(std::size_t(indexOf(number)));
+}
+
+QCheckBox *OnOffPanel::checkBox(int number) const
+{
+    return m_checkBoxes.at(std::size_t(indexOf(number)));
+}
+
+void OnOffPanel::allClick()
+{
+    // One count for both panels: the presses on either take turns in one alternation.
+    ++m_state.OnOffAllCount;
+    bool check;
+    if (m_state.OnOffAllCount == 1) {
+        check = false;
+    } else if (m_state.OnOffAllCount == 2) {
+        m_state.OnOffAllCount = 0;
+        check = true;
+    } else {
+        return;
+    }
+    for (QCheckBox *box : m_checkBoxes)
+        box->setChecked(check);
+}
+
+void OnOffPanel::sendClick()
+{
+    quint8 mask = 0;
+    for (int number = 1; number <= ChannelCount; ++number) {
+        const std::size_t i = std::size_t(indexOf(number));
+        if (m_checkBoxes[i]->isChecked()) {
+            m_lamps[i]->setColor(Colors::lime());
+            mask |= m_spec.lamps[i].bit;
+        } else {
+            m_lamps[i]->setColor(Colors::grey());
+        }
+    }
+    SendOptions options;
+    options.rule = SendRule::BothLinks;
+    m_sender.sendGroup({{frameLabel(), protocol::onOffSelect(mask)}}, options);
+}

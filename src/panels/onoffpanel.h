@@ -1,0 +1,46 @@
+#pragma once
+
+#include "paneltables.h"
+
+#include <QFrame>
+#include <array>
+
+class ColorPanel;
+class FrameSender;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+struct PanelState;
+
+// The "CH ON/OFF" panel of "KA" and "KC" (Part 3.4): eight lamps "8" .. "1" with a check box
+// under each, "ALL" (one toggle shared by both panels) and "SEND" (one OnOffSelect frame).
+class OnOffPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    static QString frameLabel() { return QStringLiteral("ON/OFF Select : "); }
+
+    OnOffPanel(const QString &tabCaption, const OnOffPanelSpec &spec, PanelState &state,
+               FrameSender &sender, QWidget *parent = nullptr);
+
+    const OnOffPanelSpec &spec() const { return m_spec; }
+    // By lamp number, 1..8.
+    ColorPanel *lamp(int number) const;
+    QCheckBox *checkBox(int number) const;
+    QPushButton *allButton() const { return m_allButton; }
+    QPushButton *sendButton() const { return m_sendButton; }
+
+private:
+    void allClick();  // Button4Click / Button12Click
+    void sendClick(); // Button10Click / Button13Click
+    int indexOf(int number) const { return ChannelCount - number; } // lamps stand "8" first
+
+    const OnOffPanelSpec &m_spec;
+    PanelState &m_state;
+    FrameSender &m_sender;
+    QLabel *m_caption;
+    std::array<ColorPanel *, ChannelCount> m_lamps{};
+    std::array<QCheckBox *, ChannelCount> m_checkBoxes{};
+    QPushButton *m_allButton;
+    QPushButton *m_sendButton;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+// The per-instance names, masks and level widths of the brightness panel families
+// (spec Parts 3.1 to 3.4). The classes are written once; these tables make the instances.
+
+#include "frames.h"
+
+#include <array>
+
+// One channel row: check box, caption label, level box and slider.
+struct ChannelRowSpec
+{
+    int channel; // 1..8, also the caption "CH_0n"
+    const char *checkBox;
+    const char *caption;
+    const char *levelBox;
+    const char *slider;
+    quint8 mask; // the channel's bit in ChannelSelect
+};
+
+// One lamp of a "CH ON/OFF" panel with the check box under it.
+struct OnOffLampSpec
+{
+    int number; // the lamp's caption, "8" .. "1"
+    const char *lamp;
+    const char *checkBox;
+    quint8 bit; // its bit in OnOffSelect
+};
+
+struct OnOffPanelSpec
+{
+    const char *panel;
+    const char *captionLabel; // "CH ON/OFF"
+    const char *allButton;
+    const char *sendButton;
+    std::array<OnOffLampSpec, 8> lamps; // left to right as they stand: "8" first
+};
+
+// The three channel groups of a tab, in the order their radio buttons stand.
+enum class ChannelGroup { Ch2 = 0, Ch4 = 1, Ch8 = 2 };
+constexpr int ChannelGroupCount = 3;
+constexpr int groupRowCount(ChannelGroup group)
+{
+    return group == ChannelGroup::Ch2 ? 2 : group == ChannelGroup::Ch4 ? 4 : 8;
+}
+const char *groupCaption(ChannelGroup group); // "CH2_Select" ...
+
+struct BrightnessTabSpec
+{
+    const char *caption; // tab caption, also the prefix of accessible names
+    protocol::LevelWidth width;
+    int maximum;                // channel and master slider maximum
+    bool sends;                 // false on "KB-PAGE": its sliders only edit the boxes
+    std::array<ChannelRowSpec, 8> rows;
+    std::array<const char *, ChannelGroupCount> groupButtons; // CH2, CH4, CH8
+    const char *allChButton;
+    const char *masterSlider;
+    const char *masterLevelBox;
+    const char *sendButton;      // nullptr: the tab has no multi-channel "SEND"
+    const OnOffPanelSpec *onOff; // nullptr: the tab has no "CH ON/OFF" panel
+};
+
+constexpr int ChannelCount = 8;
+constexpr int BrightnessTabCount = 4;
+enum class TabId { KA = 0, KB = 1, KC = 2, KBPage = 3 };
+
+// The tables of the four tabs, in tab order: "KA", "KB", "KC", "KB-PAGE".
+const BrightnessTabSpec &brightnessTabSpec(TabId tab);
