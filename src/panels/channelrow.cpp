@@ -44,6 +44,9 @@ ChannelRow::ChannelRow(const QString &tabCaption, const ChannelRowSpec &spec, in
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
     m_slider->setValue(0);
+    // A QScrollBar inverts its keys and wheel (Right moves a horizontal bar to the left);
+    // a level slider goes up with Right, as the windows expect.
+    m_slider->setInvertedControls(false);
     // Takes the focus like the master sliders do, so clicking a row slider ends the
     // master's hold on SuppressChannelSend.
     m_slider->setFocusPolicy(Qt::WheelFocus);
