@@ -77,6 +77,7 @@ void tst_ChannelRow::sliderWritesBoxAndSendsPairOnSerial()
     QFETCH(int, position);
     QFETCH(QString, channelSelect);
     QFETCH(QString, brightValue);
+    QFETCH(int, datagramSize); // the same bytes as the two serial writes
 
     FormRig rig;
     auto *bar = rig.find<QScrollBar>(slider);
@@ -85,7 +86,7 @@ void tst_ChannelRow::sliderWritesBoxAndSendsPairOnSerial()
 
     bar->setValue(position);
 
-    QCOMPARE(hexOf(rig.serialBytes(13)), channelSelect + QLatin1Char(' ') + brightValue);
+    QCOMPARE(hexOf(rig.serialBytes(datagramSize)), channelSelect + QLatin1Char(' ') + brightValue);
     QCOMPARE(rig.find<QLineEdit>(box)->text(), QString::number(position));
     QCOMPARE(rig.txLines(), pairLog(channelSelect, brightValue));
     QVERIFY(rig.messages.messages.isEmpty());
@@ -173,7 +174,7 @@ void tst_ChannelRow::suppressedSliderDoesNothing()
     rig.form().panels().state().SuppressChannelSend = false;
     rig.find<QScrollBar>(slider)->setValue(124);
     QCOMPARE(rig.find<QLineEdit>(box)->text(), QStringLiteral("124"));
-    QVERIFY(!rig.serialBytes(12).isEmpty());
+    QCOMPARE(rig.serialBytes(12).size(), 12);
     QCOMPARE(rig.txLines().size(), 3);
 }
 
