@@ -48,10 +48,10 @@ Stats stats(std::vector<double> values)
 struct Result
 {
     int targets;
-    bool stamped; // a pause follows each datagram, so its hand-over time is known
+    bool stamped;        // a pause follows each datagram, so its hand-over time is known
     Stats firstDatagram; // value change -> first datagram of the change handed to the socket
     Stats lastDatagram;  // value change -> last datagram of the change handed to the socket
-    Stats handler;      // value change -> handler returns (what the window is blocked for)
+    Stats handler;       // value change -> handler returns (what the window is blocked for)
     int datagrams;
     int expected;
 };
@@ -111,7 +111,13 @@ bool run(const char *title, int targetCount, bool ipAll, int changes, Result &re
         std::fprintf(stderr, "%s: unexpected message box\n", title);
         return false;
     }
-    result = {targetCount, ipAll, stats(toFirst), stats(toLast), stats(total), received, (warmUp + changes) * targetCount};
+    result = {targetCount,
+              ipAll,
+              stats(toFirst),
+              stats(toLast),
+              stats(total),
+              received,
+              (warmUp + changes) * targetCount};
     return true;
 }
 
@@ -119,13 +125,14 @@ void print(const char *title, const Result &r)
 {
     std::printf("%s\n", title);
     if (r.stamped && r.targets > 1)
-        std::printf("%-4s to first datagram:     median %8.1f us  p95 %8.1f us  max %8.1f us\n",
-                    "", r.firstDatagram.median, r.firstDatagram.p95, r.firstDatagram.max);
+        std::printf("%-4s to first datagram:     median %8.1f us  p95 %8.1f us  max %8.1f us\n", "",
+                    r.firstDatagram.median, r.firstDatagram.p95, r.firstDatagram.max);
     if (r.stamped)
-        std::printf("%-4s to last datagram:      median %8.1f us  p95 %8.1f us  max %8.1f us\n",
-                    "", r.lastDatagram.median, r.lastDatagram.p95, r.lastDatagram.max);
+        std::printf("%-4s to last datagram:      median %8.1f us  p95 %8.1f us  max %8.1f us\n", "",
+                    r.lastDatagram.median, r.lastDatagram.p95, r.lastDatagram.max);
     else
-        std::printf("%-4s to last datagram:      no pause to stamp it; at most the handler time\n", "");
+        std::printf("%-4s to last datagram:      no pause to stamp it; at most the handler time\n",
+                    "");
     std::printf("%-4s handler (window busy): median %8.1f us  p95 %8.1f us  max %8.1f us\n", "",
                 r.handler.median, r.handler.p95, r.handler.max);
     std::printf("%-4s datagrams received: %d of %d\n", "", r.datagrams, r.expected);

@@ -2,10 +2,12 @@
 
 #include "brightnesstab.h"
 
-BrightnessPanels::BrightnessPanels(FrameSender &sender, QWidget *const (&sheets)[BrightnessTabCount])
+BrightnessPanels::BrightnessPanels(FrameSender &sender,
+                                   QWidget *const (&sheets)[BrightnessTabCount])
 {
     for (int i = 0; i < BrightnessTabCount; ++i)
-        m_tabs[std::size_t(i)] = new BrightnessTab(brightnessTabSpec(TabId(i)), m_state, sender, sheets[i]);
+        m_tabs[std::size_t(i)] =
+            new BrightnessTab(brightnessTabSpec(TabId(i)), m_state, sender, sheets[i]);
 }
 
 BrightnessPanels::~BrightnessPanels()

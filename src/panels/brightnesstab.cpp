@@ -2,8 +2,8 @@
 
 #include "channelrow.h"
 #include "conversion.h"
-#include "framesender.h"
 #include "frames.h"
+#include "framesender.h"
 #include "messagesink.h"
 #include "onoffpanel.h"
 #include "panellayout.h"
@@ -25,7 +25,8 @@ BrightnessTab::BrightnessTab(const BrightnessTabSpec &spec, PanelState &state, F
     setAccessibleName(caption() + QStringLiteral(" brightness"));
     // The rows and the master above; below them the "CH ON/OFF" panel, or the room that
     // the page panel of "KB-PAGE" takes (Part 4.1).
-    const int height = spec.onOff ? PanelLayout::BottomPanel.bottom() + 1 : PanelLayout::RowsAreaHeight;
+    const int height =
+        spec.onOff ? PanelLayout::BottomPanel.bottom() + 1 : PanelLayout::RowsAreaHeight;
     setGeometry(0, 0, PanelLayout::PageWidth, height);
 
     MessageSink &messages = sender.messages();
@@ -61,8 +62,8 @@ void BrightnessTab::buildGroupControls()
     for (int g = 0; g < ChannelGroupCount; ++g) {
         const auto id = ChannelGroup(g);
         const QString text = QString::fromLatin1(groupCaption(id));
-        auto *button = named(new QRadioButton(text, this), QString::fromLatin1(m_spec.groupButtons[std::size_t(g)]),
-                             text);
+        auto *button = named(new QRadioButton(text, this),
+                             QString::fromLatin1(m_spec.groupButtons[std::size_t(g)]), text);
         button->setGeometry(PanelLayout::groupButton(g));
         group->addButton(button, g);
         m_groupButtons[std::size_t(g)] = button;
@@ -70,17 +71,18 @@ void BrightnessTab::buildGroupControls()
     m_groupButtons[std::size_t(ChannelGroup::Ch8)]->setChecked(true); // all eight rows at start
     for (int g = 0; g < ChannelGroupCount; ++g) {
         // Checking from code acts like a click, raised only on a change to checked.
-        connect(m_groupButtons[std::size_t(g)], &QRadioButton::toggled, this,
-                [this, g](bool checked) {
-                    if (checked)
-                        runGuarded(m_sender.messages(), [this, g] { groupSelected(ChannelGroup(g)); });
-                });
+        connect(
+            m_groupButtons[std::size_t(g)], &QRadioButton::toggled, this, [this, g](bool checked) {
+                if (checked)
+                    runGuarded(m_sender.messages(), [this, g] { groupSelected(ChannelGroup(g)); });
+            });
     }
 
     m_allChButton = named(new QPushButton(QStringLiteral("ALL_CH"), this),
                           QString::fromLatin1(m_spec.allChButton), QStringLiteral("ALL_CH"));
     m_allChButton->setGeometry(PanelLayout::AllChButton);
-    connect(m_allChButton, &QPushButton::clicked, this, guarded(messages, [this] { allChClick(); }));
+    connect(m_allChButton, &QPushButton::clicked, this,
+            guarded(messages, [this] { allChClick(); }));
 }
 
 void BrightnessTab::buildMaster()
@@ -91,8 +93,9 @@ void BrightnessTab::buildMaster()
     m_masterLevelBox->setGeometry(PanelLayout::MasterLevelBox);
 
     // Minimum at the top, so the level maximum - position is highest at the top.
-    m_masterSlider = named(new QScrollBar(Qt::Vertical, this), QString::fromLatin1(m_spec.masterSlider),
-                           caption() + QStringLiteral(" master slider"));
+    m_masterSlider =
+        named(new QScrollBar(Qt::Vertical, this), QString::fromLatin1(m_spec.masterSlider),
+              caption() + QStringLiteral(" master slider"));
     m_masterSlider->setRange(0, m_spec.maximum);
     m_masterSlider->setSingleStep(1);
     m_masterSlider->setPageStep(1);
@@ -102,13 +105,15 @@ void BrightnessTab::buildMaster()
     m_masterSlider->setFocusPolicy(Qt::WheelFocus);
     m_masterSlider->setGeometry(PanelLayout::MasterSlider);
     m_masterSlider->installEventFilter(this);
-    connect(m_masterSlider, &QScrollBar::valueChanged, this, guarded(messages, [this] { masterChange(); }));
+    connect(m_masterSlider, &QScrollBar::valueChanged, this,
+            guarded(messages, [this] { masterChange(); }));
 
     if (m_spec.sendButton) {
         m_sendButton = named(new QPushButton(QStringLiteral("SEND"), this),
                              QString::fromLatin1(m_spec.sendButton), QStringLiteral("SEND"));
         m_sendButton->setGeometry(PanelLayout::SendButton);
-        connect(m_sendButton, &QPushButton::clicked, this, guarded(messages, [this] { sendClick(); }));
+        connect(m_sendButton, &QPushButton::clicked, this,
+                guarded(messages, [this] { sendClick(); }));
     }
 }
 
@@ -210,7 +215,8 @@ void BrightnessTab::masterChange()
         if (!row->isChecked())
             continue;
         row->setLevelText(text);
-        row->setPosition(level); // runs the row's own handler, silent while the master has the focus
+        row->setPosition(
+            level); // runs the row's own handler, silent while the master has the focus
     }
     m_masterLevelBox->setText(text);
     if (!m_spec.sends)
@@ -243,6 +249,7 @@ void BrightnessTab::sendClick()
 void BrightnessTab::sendPair(quint8 mask, int level, const SendOptions &options)
 {
     const protocol::CommandPair pair = protocol::commandPair(mask, level, m_spec.width);
-    m_sender.sendGroup({{channelSelectLabel(), pair.channelSelect}, {brightValueLabel(), pair.brightValue}},
-                       options);
+    m_sender.sendGroup(
+        {{channelSelectLabel(), pair.channelSelect}, {brightValueLabel(), pair.brightValue}},
+        options);
 }

@@ -39,8 +39,8 @@ public:
     QPushButton *allChButton() const { return m_allChButton; }
     QScrollBar *masterSlider() const { return m_masterSlider; }
     QLineEdit *masterLevelBox() const { return m_masterLevelBox; }
-    QPushButton *sendButton() const { return m_sendButton; }  // nullptr on "KB-PAGE"
-    OnOffPanel *onOffPanel() const { return m_onOffPanel; }    // nullptr on "KB", "KB-PAGE"
+    QPushButton *sendButton() const { return m_sendButton; } // nullptr on "KB-PAGE"
+    OnOffPanel *onOffPanel() const { return m_onOffPanel; }  // nullptr on "KB", "KB-PAGE"
 
     // The selected group and how many rows it holds (2, 4 or 8); the page download
     // (Part 4.2) sends that many values.
@@ -58,14 +58,17 @@ private:
     void buildGroupControls();
     void buildMaster();
 
-    // The handlers, each written once for every tab.
-    void channelSliderChange(int index); // ScrollBar1Change ... ScrollBar36Change
-    void groupSelected(ChannelGroup group); // RadioButton1Click ... RadioButton12Click
-    void allChClick();                    // Button16Click, Button20Click, Button11Click, Button22Click
-    void masterEnter();                   // ScrollBar18Enter, ScrollBar19Enter, ScrollBar9Enter, ScrollBar28Enter
-    void masterExit();                    // ... Exit
-    void masterChange();                  // ScrollBar18Change, ScrollBar19Change, ScrollBar9Change, ScrollBar28Change
-    void sendClick();                     // Button8Click, Button14Click, Button9Click
+    // The handlers, each written once for every tab; the names they stand for:
+    // ScrollBar1Change ... ScrollBar36Change (rows), RadioButton1Click ... RadioButton12Click,
+    // Button16/20/11/22Click ("ALL_CH"), ScrollBar18/19/9/28Enter, -Exit and -Change (master),
+    // Button8/14/9Click ("SEND").
+    void channelSliderChange(int index);
+    void groupSelected(ChannelGroup group);
+    void allChClick();
+    void masterEnter();
+    void masterExit();
+    void masterChange();
+    void sendClick();
 
     void sendPair(quint8 mask, int level, const SendOptions &options);
 

@@ -20,7 +20,8 @@ ChannelRow::ChannelRow(const QString &tabCaption, const ChannelRowSpec &spec, in
                        QWidget *parent)
     : QWidget(parent), m_spec(spec)
 {
-    const QString channelCaption = QStringLiteral("CH_%1").arg(spec.channel, 2, 10, QLatin1Char('0'));
+    const QString channelCaption =
+        QStringLiteral("CH_%1").arg(spec.channel, 2, 10, QLatin1Char('0'));
     const QString prefix = tabCaption + QLatin1Char(' ') + channelCaption;
     setObjectName(QStringLiteral("%1_row%2").arg(tabCaption).arg(spec.channel));
     setAccessibleName(prefix);
@@ -29,13 +30,14 @@ ChannelRow::ChannelRow(const QString &tabCaption, const ChannelRowSpec &spec, in
                        prefix + QStringLiteral(" check"));
     m_checkBox->setGeometry(PanelLayout::RowCheckBox);
 
-    m_caption = named(new QLabel(channelCaption, this), QString::fromLatin1(spec.caption),
-                      channelCaption);
+    m_caption =
+        named(new QLabel(channelCaption, this), QString::fromLatin1(spec.caption), channelCaption);
     m_caption->setGeometry(PanelLayout::RowCaption);
     m_caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_caption->setBuddy(m_checkBox);
 
-    m_levelBox = makeLevelBox(this, QString::fromLatin1(spec.levelBox), prefix + QStringLiteral(" level"));
+    m_levelBox =
+        makeLevelBox(this, QString::fromLatin1(spec.levelBox), prefix + QStringLiteral(" level"));
     m_levelBox->setGeometry(PanelLayout::RowLevelBox);
 
     m_slider = named(new QScrollBar(Qt::Horizontal, this), QString::fromLatin1(spec.slider),

@@ -2,8 +2,8 @@
 
 #include "colorpanel.h"
 #include "colors.h"
-#include "framesender.h"
 #include "frames.h"
+#include "framesender.h"
 #include "messagesink.h"
 #include "panellayout.h"
 #include "panelstate.h"
@@ -36,8 +36,9 @@ OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelSpec &spec, Pa
     for (int i = 0; i < ChannelCount; ++i) {
         const OnOffLampSpec &lampSpec = spec.lamps[std::size_t(i)];
         const QString number = QString::number(lampSpec.number);
-        auto *lamp = named(new ColorPanel(number, Colors::lime(), this),
-                           QString::fromLatin1(lampSpec.lamp), prefix + QStringLiteral("lamp ") + number);
+        auto *lamp =
+            named(new ColorPanel(number, Colors::lime(), this), QString::fromLatin1(lampSpec.lamp),
+                  prefix + QStringLiteral("lamp ") + number);
         lamp->setFrameShadow(QFrame::Sunken);
         lamp->setGeometry(PanelLayout::lamp(i));
         auto *box = named(new QCheckBox(this), QString::fromLatin1(lampSpec.checkBox),

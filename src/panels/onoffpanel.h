@@ -31,8 +31,8 @@ public:
     QPushButton *sendButton() const { return m_sendButton; }
 
 private:
-    void allClick();  // Button4Click / Button12Click
-    void sendClick(); // Button10Click / Button13Click
+    void allClick();                                                // Button4Click / Button12Click
+    void sendClick();                                               // Button10Click / Button13Click
     int indexOf(int number) const { return ChannelCount - number; } // lamps stand "8" first
 
     const OnOffPanelSpec &m_spec;

@@ -10,7 +10,10 @@ namespace PanelLayout {
 constexpr int GroupLeft = 10;
 constexpr int GroupTop = 8;
 constexpr int GroupPitch = 96;
-constexpr QRect groupButton(int index) { return {GroupLeft + index * GroupPitch, GroupTop, 92, 20}; }
+constexpr QRect groupButton(int index)
+{
+    return {GroupLeft + index * GroupPitch, GroupTop, 92, 20};
+}
 constexpr QRect AllChButton{GroupLeft, 34, 86, 24};
 
 // Channel rows: 1-4 in the left column, 5-8 in the right one.
@@ -46,8 +49,14 @@ constexpr QRect BottomPanel{6, 286, 483, 112};
 constexpr QRect OnOffCaption{10, 6, 120, 18};
 constexpr int LampLeft = 14;
 constexpr int LampPitch = 44;
-constexpr QRect lamp(int index) { return {LampLeft + index * LampPitch, 32, 36, 30}; } // 0 = "8"
-constexpr QRect lampCheckBox(int index) { return {LampLeft + index * LampPitch + 10, 70, 18, 18}; }
+constexpr QRect lamp(int index) // index 0 is lamp "8", at the left
+{
+    return {LampLeft + index * LampPitch, 32, 36, 30};
+}
+constexpr QRect lampCheckBox(int index)
+{
+    return {LampLeft + index * LampPitch + 10, 70, 18, 18};
+}
 constexpr QRect OnOffAllButton{378, 30, 90, 28};
 constexpr QRect OnOffSendButton{378, 66, 90, 28};
 

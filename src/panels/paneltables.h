@@ -37,7 +37,12 @@ struct OnOffPanelSpec
 };
 
 // The three channel groups of a tab, in the order their radio buttons stand.
-enum class ChannelGroup { Ch2 = 0, Ch4 = 1, Ch8 = 2 };
+enum class ChannelGroup
+{
+    Ch2 = 0,
+    Ch4 = 1,
+    Ch8 = 2
+};
 constexpr int ChannelGroupCount = 3;
 constexpr int groupRowCount(ChannelGroup group)
 {
@@ -49,8 +54,8 @@ struct BrightnessTabSpec
 {
     const char *caption; // tab caption, also the prefix of accessible names
     protocol::LevelWidth width;
-    int maximum;                // channel and master slider maximum
-    bool sends;                 // false on "KB-PAGE": its sliders only edit the boxes
+    int maximum; // channel and master slider maximum
+    bool sends;  // false on "KB-PAGE": its sliders only edit the boxes
     std::array<ChannelRowSpec, 8> rows;
     std::array<const char *, ChannelGroupCount> groupButtons; // CH2, CH4, CH8
     const char *allChButton;
@@ -62,7 +67,13 @@ struct BrightnessTabSpec
 
 constexpr int ChannelCount = 8;
 constexpr int BrightnessTabCount = 4;
-enum class TabId { KA = 0, KB = 1, KC = 2, KBPage = 3 };
+enum class TabId
+{
+    KA = 0,
+    KB = 1,
+    KC = 2,
+    KBPage = 3
+};
 
 // The tables of the four tabs, in tab order: "KA", "KB", "KC", "KB-PAGE".
 const BrightnessTabSpec &brightnessTabSpec(TabId tab);

@@ -23,19 +23,23 @@ const TabNames tables[] = {
      QStringLiteral("Button16"), QStringLiteral("ScrollBar18"), QStringLiteral("Memo20"),
      QStringLiteral("Button8")},
     {QStringLiteral("KB"), 1, names("CheckBox", {34, 35, 36, 37, 38, 39, 40, 41}),
-     names("Memo", {18, 19, 21, 22, 23, 24, 25, 26}), names("ScrollBar", {20, 21, 22, 23, 24, 25, 26, 27}),
+     names("Memo", {18, 19, 21, 22, 23, 24, 25, 26}),
+     names("ScrollBar", {20, 21, 22, 23, 24, 25, 26, 27}),
      names("Label", {19, 12, 13, 14, 15, 16, 17, 18}), names("RadioButton", {7, 8, 9}),
      QStringLiteral("Button20"), QStringLiteral("ScrollBar19"), QStringLiteral("Memo27"),
      QStringLiteral("Button14")},
     {QStringLiteral("KC"), 2, names("CheckBox", {18, 19, 20, 21, 22, 23, 24, 25}),
-     names("Memo", {9, 10, 11, 12, 13, 14, 15, 16}), names("ScrollBar", {10, 11, 12, 13, 14, 15, 16, 17}),
+     names("Memo", {9, 10, 11, 12, 13, 14, 15, 16}),
+     names("ScrollBar", {10, 11, 12, 13, 14, 15, 16, 17}),
      names("Label", {10, 3, 4, 5, 6, 7, 8, 9}), names("RadioButton", {4, 5, 6}),
      QStringLiteral("Button11"), QStringLiteral("ScrollBar9"), QStringLiteral("Memo17"),
      QStringLiteral("Button9")},
     {QStringLiteral("KB-PAGE"), 3, names("CheckBox", {42, 43, 44, 45, 46, 47, 48, 49}),
-     names("Memo", {29, 30, 31, 32, 33, 34, 35, 36}), names("ScrollBar", {29, 30, 31, 32, 33, 34, 35, 36}),
+     names("Memo", {29, 30, 31, 32, 33, 34, 35, 36}),
+     names("ScrollBar", {29, 30, 31, 32, 33, 34, 35, 36}),
      names("Label", {37, 26, 28, 32, 33, 34, 35, 36}), names("RadioButton", {10, 11, 12}),
-     QStringLiteral("Button22"), QStringLiteral("ScrollBar28"), QStringLiteral("Memo37"), QString()},
+     QStringLiteral("Button22"), QStringLiteral("ScrollBar28"), QStringLiteral("Memo37"),
+     QString()},
 };
 
 } // namespace
@@ -49,8 +53,7 @@ const TabNames &tabNames(const QString &caption)
     qFatal("no tab %s", qPrintable(caption));
 }
 
-FormRig::FormRig(const QStringList &targets)
-    : receiver(targets), m_targets(targets)
+FormRig::FormRig(const QStringList &targets) : receiver(targets), m_targets(targets)
 {
     AppEnvironment environment;
     environment.messages = &messages;

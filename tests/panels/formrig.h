@@ -36,8 +36,7 @@ public:
     ~FormRig();
 
     TForm1 &form() { return *m_form; }
-    template <typename Widget>
-    Widget *find(const QString &name)
+    template <typename Widget> Widget *find(const QString &name)
     {
         return control<Widget>(m_form.get(), name);
     }
