@@ -148,15 +148,17 @@ void tst_ChannelRow::suppressedSliderDoesNothing_data()
 {
     QTest::addColumn<QString>("slider");
     QTest::addColumn<QString>("box");
-    QTest::newRow("KA CH2") << "ScrollBar2" << "Memo2";
-    QTest::newRow("KB CH6") << "ScrollBar25" << "Memo24";
-    QTest::newRow("KC CH8") << "ScrollBar17" << "Memo16";
+    QTest::addColumn<QString>("sentAt124"); // once the flag is cleared
+    QTest::newRow("KA CH2") << "ScrollBar2" << "Memo2" << "01 00 01 20 02 04 01 00 01 28 7C 04";
+    QTest::newRow("KB CH6") << "ScrollBar25" << "Memo24" << "01 00 01 20 20 04 01 00 02 28 7C 00 04";
+    QTest::newRow("KC CH8") << "ScrollBar17" << "Memo16" << "01 00 01 20 80 04 01 00 02 28 7C 00 04";
 }
 
 void tst_ChannelRow::suppressedSliderDoesNothing()
 {
     QFETCH(QString, slider);
     QFETCH(QString, box);
+    QFETCH(QString, sentAt124);
 
     FormRig rig;
     QVERIFY(rig.openSerial());
@@ -174,7 +176,7 @@ void tst_ChannelRow::suppressedSliderDoesNothing()
     rig.form().panels().state().SuppressChannelSend = false;
     rig.find<QScrollBar>(slider)->setValue(124);
     QCOMPARE(rig.find<QLineEdit>(box)->text(), QStringLiteral("124"));
-    QCOMPARE(rig.serialBytes(12).size(), 12);
+    QCOMPARE(hexOf(rig.serialBytes(int(bytes(sentAt124).size()))), sentAt124);
     QCOMPARE(rig.txLines().size(), 3);
 }
 
