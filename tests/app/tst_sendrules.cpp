@@ -1,11 +1,7 @@
 #include "colorpanel.h"
-#include "formdriver.h"
 #include "frames.h"
 #include "messagesink.h"
-#include "ptypair.h"
-#include "recorders.h"
-#include "tform1.h"
-#include "udpreceiver.h"
+#include "mainwindowbench.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -35,16 +31,15 @@ private Q_SLOTS:
     void loggingOff();
 
 private:
-    void connectUdp(const QStringList &entries, bool ipAll);
+    void connectUdp(const QStringList &entries, bool ipAll) { bench->connectUdp(entries, ipAll); }
     void openSerial();
     static FrameGroup kaPair(int channel, int level);
     static QStringList logLinesOf(const FrameGroup &group);
 
-    RecordingMessages messages;
-    RecordingPauses pauses;
-    std::unique_ptr<UdpReceiver> receiver;
+    std::unique_ptr<MainWindowBench> bench;
     std::unique_ptr<PtyPair> pty;
-    std::unique_ptr<TForm1> form;
+    TForm1 *form = nullptr;
+    UdpReceiver *receiver = nullptr;
 };
 
 namespace {
@@ -53,49 +48,22 @@ const QStringList loopbacks = {QStringLiteral("127.0.0.1"), QStringLiteral("127.
 
 void tst_SendRules::init()
 {
-    messages.clear();
-    pauses.pauses.clear();
-    receiver = std::make_unique<UdpReceiver>(loopbacks);
-    QVERIFY(receiver->isValid());
-    AppEnvironment env;
-    env.messages = &messages;
-    env.pause = pauses.function();
-    env.udpDestinationPort = receiver->port();
-    env.broadcastAddress = QHostAddress::LocalHost;
-    form = std::make_unique<TForm1>(env);
-    typeInto(control<QLineEdit>(form.get(), QStringLiteral("Edit2")), QStringLiteral("0"));
-    clickControl(control<QPushButton>(form.get(), QStringLiteral("Button17")));
+    bench = std::make_unique<MainWindowBench>(loopbacks);
+    form = &bench->form();
+    receiver = &bench->receiver();
 }
 
 void tst_SendRules::cleanup()
 {
-    form.reset();
+    bench.reset();
     pty.reset();
-    receiver.reset();
-}
-
-void tst_SendRules::connectUdp(const QStringList &entries, bool ipAll)
-{
-    clickControl(control<ColorPanel>(form.get(), QStringLiteral("Panel2")));
-    clickControl(control<QPushButton>(form.get(), QStringLiteral("Button2")));
-    QVERIFY(form->udpLink().isActive());
-    for (const QString &entry : entries) {
-        typeInto(control<QLineEdit>(form.get(), QStringLiteral("Edit1")), entry);
-        clickControl(control<QPushButton>(form.get(), QStringLiteral("Button6")));
-    }
-    auto *ipAllBox = control<QCheckBox>(form.get(), QStringLiteral("CheckBox17"));
-    if (ipAllBox->isChecked() != ipAll)
-        clickControl(ipAllBox);
 }
 
 void tst_SendRules::openSerial()
 {
     pty = std::make_unique<PtyPair>();
     QVERIFY(pty->isValid());
-    SerialSettings settings;
-    settings.portName = pty->slavePath();
-    form->serialLink().setSettings(settings);
-    form->serialLink().open();
+    bench->connectSerial(*pty);
 }
 
 FrameGroup tst_SendRules::kaPair(int channel, int level)
@@ -126,8 +94,8 @@ void tst_SendRules::serialOnlyStandardRule()
     QCOMPARE(form->txLog().lines(), (QStringList{QStringLiteral("CH Select    : 01 00 01 20 04 04"),
                                                  QStringLiteral("Bright Value : 01 00 02 28 F4 01 04"),
                                                  QStringLiteral("\n")}));
-    QVERIFY(pauses.pauses.isEmpty());
-    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(bench->pauses.pauses.isEmpty());
+    QVERIFY(bench->messages.messages.isEmpty());
 }
 
 void tst_SendRules::serialWinsOverUdpUnderStandardRule()
@@ -193,7 +161,7 @@ void tst_SendRules::udpTargets()
     for (int row : ticked)
         form->targetList().setChecked(row, true);
     if (ipAll)
-        clickControl(control<QCheckBox>(form.get(), QStringLiteral("CheckBox17")));
+        bench->click(QStringLiteral("CheckBox17"));
     const FrameGroup group = kaPair(3, 200);
     SendOptions options;
     options.pacing = pacing;
@@ -209,21 +177,20 @@ void tst_SendRules::udpTargets()
     got.sort(); // separate sockets may be read in any order
     QCOMPARE(got, receivers);
     QVERIFY(receiver->drain(50).isEmpty());
-    QCOMPARE(pauses.pauses, QVector<int>(pauseCount, 1));
+    QCOMPARE(bench->pauses.pauses, QVector<int>(pauseCount, 1));
     QCOMPARE(form->txLog().lines(), logLinesOf(group)); // once, after the last datagram
 }
 
 void tst_SendRules::emptySelectionStillLogs()
 {
     for (bool ipAll : {true, false}) {
-        form = nullptr;
         init();
         connectUdp(ipAll ? QStringList{} : loopbacks, ipAll);
         const FrameGroup group = kaPair(1, 0);
         form->sender().sendGroup(group);
         QVERIFY(receiver->drain(50).isEmpty());
         QCOMPARE(form->txLog().lines(), logLinesOf(group));
-        QVERIFY(messages.messages.isEmpty());
+        QVERIFY(bench->messages.messages.isEmpty());
     }
 }
 
@@ -247,8 +214,8 @@ void tst_SendRules::neitherLinkUp()
     options.rule = rule;
     options.reportNotConnected = report;
     form->sender().sendGroup(kaPair(2, 9), options);
-    QCOMPARE(messages.messages, expected);
-    QVERIFY(messages.errors.isEmpty());
+    QCOMPARE(bench->messages.messages, expected);
+    QVERIFY(bench->messages.errors.isEmpty());
     QVERIFY(form->txLog().lines().isEmpty());
     QVERIFY(receiver->drain(50).isEmpty());
 }
@@ -267,9 +234,9 @@ void tst_SendRules::badEntryEndsTheSend()
 {
     QFETCH(QString, entry);
     connectUdp({loopbacks[0], entry, loopbacks[2]}, true);
-    runGuarded(messages, [this] { form->sender().sendGroup(kaPair(1, 1)); });
-    QCOMPARE(messages.errors.size(), 1);
-    QVERIFY2(messages.errors[0].contains(u'"' + entry + u'"'), qPrintable(messages.errors[0]));
+    runGuarded(bench->messages, [this] { form->sender().sendGroup(kaPair(1, 1)); });
+    QCOMPARE(bench->messages.errors.size(), 1);
+    QVERIFY2(bench->messages.errors[0].contains(u'"' + entry + u'"'), qPrintable(bench->messages.errors[0]));
     const auto datagrams = receiver->drain(100);
     QCOMPARE(datagrams.size(), 1); // the entries before it got the datagram
     QCOMPARE(datagrams[0].to, loopbacks[0]);
@@ -284,7 +251,7 @@ void tst_SendRules::serialPauseBetweenFrames()
     options.serialPauseMs = 10;
     form->sender().sendGroup(kaPair(1, 1), options);
     QCOMPARE(pty->readMaster(12).size(), 12);
-    QCOMPARE(pauses.pauses, QVector<int>{10});
+    QCOMPARE(bench->pauses.pauses, QVector<int>{10});
 }
 
 void tst_SendRules::loggingOff()

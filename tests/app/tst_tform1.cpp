@@ -1,14 +1,11 @@
 #include "colorpanel.h"
 #include "colors.h"
-#include "formdriver.h"
-#include "ptypair.h"
-#include "recorders.h"
+#include "mainwindowbench.h"
 #include "serialsetupdialog.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tform4.h"
-#include "udpreceiver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,51 +41,24 @@ private Q_SLOTS:
     void serialSetupDialog();
 
 private:
-    QPushButton *button(const QString &name) { return control<QPushButton>(form.get(), name); }
-    ColorPanel *panel(const QString &name) { return control<ColorPanel>(form.get(), name); }
-    void addTarget(const QString &text);
-    void switchToEthernetAndConnect();
+    QPushButton *button(const QString &name) { return bench->find<QPushButton>(name); }
+    ColorPanel *panel(const QString &name) { return bench->find<ColorPanel>(name); }
+    void addTarget(const QString &text) { bench->addTarget(text); }
+    void switchToEthernetAndConnect() { bench->connectUdp(); }
 
-    RecordingMessages messages;
-    RecordingPauses pauses;
-    std::unique_ptr<UdpReceiver> receiver;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindowBench> bench;
+    TForm1 *form = nullptr;
 };
 
 void tst_TForm1::init()
 {
-    messages.clear();
-    pauses.pauses.clear();
-    receiver = std::make_unique<UdpReceiver>();
-    QVERIFY(receiver->isValid());
-    AppEnvironment env;
-    env.messages = &messages;
-    env.pause = pauses.function();
-    env.udpDestinationPort = receiver->port();
-    env.broadcastAddress = QHostAddress::LocalHost;
-    form = std::make_unique<TForm1>(env);
-    // A free local port, so test programs can run side by side.
-    typeInto(control<QLineEdit>(form.get(), QStringLiteral("Edit2")), QStringLiteral("0"));
-    clickControl(button(QStringLiteral("Button17")));
+    bench = std::make_unique<MainWindowBench>();
+    form = &bench->form();
 }
 
 void tst_TForm1::cleanup()
 {
-    form.reset();
-    receiver.reset();
-}
-
-void tst_TForm1::addTarget(const QString &text)
-{
-    typeInto(control<QLineEdit>(form.get(), QStringLiteral("Edit1")), text);
-    clickControl(button(QStringLiteral("Button6")));
-}
-
-void tst_TForm1::switchToEthernetAndConnect()
-{
-    clickControl(panel(QStringLiteral("Panel2")));
-    clickControl(button(QStringLiteral("Button2")));
-    QVERIFY(form->udpLink().isActive());
+    bench.reset();
 }
 
 void tst_TForm1::startState()
@@ -101,19 +71,19 @@ void tst_TForm1::startState()
     QCOMPARE(button(QStringLiteral("Button1"))->text(), QStringLiteral("SETUP"));
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grayText());
-    QVERIFY(control<QCheckBox>(form.get(), QStringLiteral("CheckBox17"))->isChecked());
-    auto *list = control<QListView>(form.get(), QStringLiteral("CheckListBox1"));
+    QVERIFY(bench->find<QCheckBox>(QStringLiteral("CheckBox17"))->isChecked());
+    auto *list = bench->find<QListView>(QStringLiteral("CheckListBox1"));
     QCOMPARE(list->model()->rowCount(), 0);
     QVERIFY(!list->isEnabled());
-    auto *tabs = control<QTabWidget>(form.get(), QStringLiteral("PageControl1"));
+    auto *tabs = bench->find<QTabWidget>(QStringLiteral("PageControl1"));
     QCOMPARE(tabs->count(), 4);
     const QStringList captions = {QStringLiteral("KA"), QStringLiteral("KB"), QStringLiteral("KC"),
                                   QStringLiteral("KB-PAGE")};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(tabs->tabText(i), captions[i]);
     QCOMPARE(tabs->currentIndex(), 2);
-    QCOMPARE(control<QLineEdit>(form.get(), QStringLiteral("Edit1"))->text(), QStringLiteral("192.168.0.230"));
-    QCOMPARE(form->udpLink().destinationPort(), receiver->port());
+    QCOMPARE(bench->find<QLineEdit>(QStringLiteral("Edit1"))->text(), QStringLiteral("192.168.0.230"));
+    QCOMPARE(form->udpLink().destinationPort(), bench->receiver().port());
     QVERIFY(!form->serialLink().isOpen());
     QVERIFY(!form->udpLink().isActive());
     QCOMPARE(form->serialLink().settings().portName, QStringLiteral("COM5"));
@@ -149,7 +119,7 @@ void tst_TForm1::modeSwitchedTwice()
     QCOMPARE(form->targetList().count(), 0);
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
-    QVERIFY(messages.errors.isEmpty());
+    QVERIFY(bench->messages.errors.isEmpty());
 }
 
 void tst_TForm1::udpConnectAndDisconnect()
@@ -171,12 +141,12 @@ void tst_TForm1::udpActivationFailure()
 {
     QUdpSocket squatter;
     QVERIFY(squatter.bind(QHostAddress::AnyIPv4, 0));
-    typeInto(control<QLineEdit>(form.get(), QStringLiteral("Edit2")), QString::number(squatter.localPort()));
+    typeInto(bench->find<QLineEdit>(QStringLiteral("Edit2")), QString::number(squatter.localPort()));
     clickControl(button(QStringLiteral("Button17")));
     clickControl(panel(QStringLiteral("Panel2")));
     clickControl(button(QStringLiteral("Button2")));
-    QCOMPARE(messages.errors.size(), 1);
-    QVERIFY(messages.errors.first().contains(QString::number(squatter.localPort())));
+    QCOMPARE(bench->messages.errors.size(), 1);
+    QVERIFY(bench->messages.errors.first().contains(QString::number(squatter.localPort())));
     QVERIFY(!form->udpLink().isActive());
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
@@ -191,7 +161,7 @@ void tst_TForm1::portSetupAppliesAtNextActivation()
 
     switchToEthernetAndConnect();
     const quint16 first = form->udpLink().boundPort();
-    typeInto(control<QLineEdit>(form.get(), QStringLiteral("Edit2")), QString::number(port));
+    typeInto(bench->find<QLineEdit>(QStringLiteral("Edit2")), QString::number(port));
     clickControl(button(QStringLiteral("Button17")));
     QCOMPARE(form->udpLink().boundPort(), first); // an active socket keeps its port
     QCOMPARE(form->udpLocalPort(), port);
@@ -199,24 +169,24 @@ void tst_TForm1::portSetupAppliesAtNextActivation()
     clickControl(button(QStringLiteral("Button2")));
     clickControl(button(QStringLiteral("Button2")));
     QCOMPARE(form->udpLink().boundPort(), port);
-    QCOMPARE(form->udpLink().destinationPort(), receiver->port()); // never changes
+    QCOMPARE(form->udpLink().destinationPort(), bench->receiver().port()); // never changes
 }
 
 void tst_TForm1::portSetupWithBadText()
 {
     const quint16 before = form->udpLocalPort();
-    typeInto(control<QLineEdit>(form.get(), QStringLiteral("Edit2")), QStringLiteral("abc"));
+    typeInto(bench->find<QLineEdit>(QStringLiteral("Edit2")), QStringLiteral("abc"));
     clickControl(button(QStringLiteral("Button17")));
-    QCOMPARE(messages.errors, QStringList{QStringLiteral("''abc'' is not a valid integer value")});
+    QCOMPARE(bench->messages.errors, QStringList{QStringLiteral("''abc'' is not a valid integer value")});
     QCOMPARE(form->udpLocalPort(), before);
 }
 
 void tst_TForm1::targetListEditing()
 {
-    auto *ipAll = control<QCheckBox>(form.get(), QStringLiteral("CheckBox17"));
+    auto *ipAll = bench->find<QCheckBox>(QStringLiteral("CheckBox17"));
     clickControl(ipAll);
     QVERIFY(!ipAll->isChecked());
-    QVERIFY(control<QListView>(form.get(), QStringLiteral("CheckListBox1"))->isEnabled());
+    QVERIFY(bench->find<QListView>(QStringLiteral("CheckListBox1"))->isEnabled());
 
     for (const char *entry : {"127.0.0.1", "127.0.0.1", "not an address", ""})
         addTarget(QString::fromLatin1(entry));
@@ -224,7 +194,7 @@ void tst_TForm1::targetListEditing()
     QCOMPARE(targets.count(), 4);
     QCOMPARE(targets.text(0), targets.text(1)); // duplicates kept
     QCOMPARE(targets.text(3), QString());
-    QCOMPARE(control<QLineEdit>(form.get(), QStringLiteral("Edit1"))->text(), QString());
+    QCOMPARE(bench->find<QLineEdit>(QStringLiteral("Edit1"))->text(), QString());
 
     for (int row : {0, 1, 2})
         targets.setData(targets.index(row), Qt::Checked, Qt::CheckStateRole);
@@ -236,8 +206,8 @@ void tst_TForm1::targetListEditing()
 
 void tst_TForm1::ipAllClearsTicks()
 {
-    auto *ipAll = control<QCheckBox>(form.get(), QStringLiteral("CheckBox17"));
-    auto *list = control<QListView>(form.get(), QStringLiteral("CheckListBox1"));
+    auto *ipAll = bench->find<QCheckBox>(QStringLiteral("CheckBox17"));
+    auto *list = bench->find<QListView>(QStringLiteral("CheckListBox1"));
     TargetList &targets = form->targetList();
     clickControl(ipAll);
     for (int i = 0; i < 3; ++i) {
@@ -268,7 +238,7 @@ void tst_TForm1::serialConnectAndComForm()
     form->serialLink().setSettings(settings);
 
     clickControl(button(QStringLiteral("Button2")));
-    QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u'\n')));
+    QVERIFY2(bench->messages.errors.isEmpty(), qPrintable(bench->messages.errors.join(u'\n')));
     QVERIFY(form->serialLink().isOpen());
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("DISCONT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::lime());
@@ -276,7 +246,7 @@ void tst_TForm1::serialConnectAndComForm()
     clickControl(button(QStringLiteral("Button7")));
     QCOMPARE(hexOf(pty.readMaster(6)), QStringLiteral("01 00 01 2C 04 04"));
     QCOMPARE(form->txLog().lines(), (QStringList{QStringLiteral("COMFORM : 01 00 01 2C 04 04"), QStringLiteral("\n")}));
-    QVERIFY(receiver->drain(50).isEmpty());
+    QVERIFY(bench->receiver().drain(50).isEmpty());
 
     clickControl(button(QStringLiteral("Button2")));
     QVERIFY(!form->serialLink().isOpen());
@@ -290,8 +260,8 @@ void tst_TForm1::serialOpenFailure()
     settings.portName = QStringLiteral("/dev/kseries-no-such-port");
     form->serialLink().setSettings(settings);
     clickControl(button(QStringLiteral("Button2")));
-    QCOMPARE(messages.errors.size(), 1);
-    QVERIFY(messages.errors.first().startsWith(settings.portName));
+    QCOMPARE(bench->messages.errors.size(), 1);
+    QVERIFY(bench->messages.errors.first().startsWith(settings.portName));
     QVERIFY(!form->serialLink().isOpen());
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grayText());
@@ -319,8 +289,8 @@ void tst_TForm1::serialPortLostWhileOpen()
         clickControl(button(QStringLiteral("Button7")));
     QTRY_VERIFY(!form->serialLink().isOpen());
     QTest::qWait(100); // late notifications of the dead port must not report it again
-    QCOMPARE(messages.errors.size(), 1);
-    QCOMPARE(messages.errors[0], settings.portName + QStringLiteral(": the serial port is no longer available and has been closed"));
+    QCOMPARE(bench->messages.errors.size(), 1);
+    QCOMPARE(bench->messages.errors[0], settings.portName + QStringLiteral(": the serial port is no longer available and has been closed"));
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
     QVERIFY(form->txLog().lines().isEmpty());
@@ -338,10 +308,10 @@ void tst_TForm1::serialPortLostWhileOpen()
 void tst_TForm1::comFormWithNoLinkUp()
 {
     clickControl(button(QStringLiteral("Button7")));
-    QVERIFY(messages.messages.isEmpty());
-    QVERIFY(messages.errors.isEmpty());
+    QVERIFY(bench->messages.messages.isEmpty());
+    QVERIFY(bench->messages.errors.isEmpty());
     QVERIFY(form->txLog().lines().isEmpty());
-    QVERIFY(receiver->drain(50).isEmpty());
+    QVERIFY(bench->receiver().drain(50).isEmpty());
 }
 
 void tst_TForm1::secondaryWindows()
@@ -351,7 +321,7 @@ void tst_TForm1::secondaryWindows()
         {QStringLiteral("Button15"), form->ipSetupWindow()},
     };
     form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form));
     QVERIFY(!form->ethernetSetupWindow()->isVisible());
     QCOMPARE(form->ethernetSetupWindow()->windowTitle(), QStringLiteral("Ethenet_Setup"));
     for (const auto &[name, window] : windows) {
