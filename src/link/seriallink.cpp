@@ -6,6 +6,12 @@ namespace {
 
 constexpr int WriteTimeoutMs = 2000;
 
+// The port's own error text is often stale here (left from an earlier ioctl), so say it plainly.
+QString lostMessage(const QString &portName)
+{
+    return QStringLiteral("%1: the serial port is no longer available and has been closed").arg(portName);
+}
+
 bool meansPortLost(QSerialPort::SerialPortError error)
 {
     return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
@@ -84,6 +90,8 @@ void SerialLink::write(const QByteArray &bytes)
     while (ok && m_port.bytesToWrite() > 0)
         ok = m_port.waitForBytesWritten(WriteTimeoutMs);
     m_writing = false;
+    if (!ok && m_lossPending)
+        throw AppError(lostMessage(m_settings.portName));
     if (!ok) {
         const QString message = m_port.error() == QSerialPort::TimeoutError
                                     ? QStringLiteral("write timed out")
@@ -108,7 +116,7 @@ void SerialLink::handleError(QSerialPort::SerialPortError error)
     QMetaObject::invokeMethod(this, &SerialLink::closeLostPort, Qt::QueuedConnection);
     // During a write the failure reaches the user through the write's own error.
     if (!m_writing)
-        Q_EMIT lost(QStringLiteral("%1: %2").arg(m_settings.portName, m_port.errorString()));
+        Q_EMIT lost(lostMessage(m_settings.portName));
 }
 
 void SerialLink::closeLostPort()

@@ -1,0 +1,144 @@
+#include "conversion.h"
+#include "formdriver.h"
+#include "udplink.h"
+#include "udpreceiver.h"
+
+#include <QNetworkInterface>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <sys/socket.h>
+
+class tst_UdpLink : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sendsToDestinationPort();
+    void strictDottedAddresses_data();
+    void strictDottedAddresses();
+    void broadcastPermitted();
+    void localPortInUse();
+    void receivesWithPlainPeerText_data();
+    void receivesWithPlainPeerText();
+    void deactivateStopsReceiving();
+};
+
+void tst_UdpLink::sendsToDestinationPort()
+{
+    UdpReceiver receiver;
+    UdpLink link(receiver.port());
+    QVERIFY(!link.isActive());
+    QVERIFY_THROWS_EXCEPTION(AppError, link.send("x", QStringLiteral("127.0.0.1")));
+    link.activate(0);
+    QVERIFY(link.isActive());
+    QVERIFY(link.boundPort() != 0);
+
+    link.send(QByteArray::fromHex("01000120040401000128C804"), QStringLiteral("127.0.0.1"));
+    const auto datagrams = receiver.receive(1);
+    QCOMPARE(datagrams.size(), 1);
+    QCOMPARE(hexOf(datagrams[0].data), QStringLiteral("01 00 01 20 04 04 01 00 01 28 C8 04"));
+}
+
+void tst_UdpLink::strictDottedAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("loopback") << "127.0.0.1" << true;
+    QTest::newRow("leading zeros") << "127.000.000.001" << true;
+    QTest::newRow("short form") << "127.1" << false;
+    QTest::newRow("host name") << "localhost" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("trailing blank") << "127.0.0.1 " << false;
+    QTest::newRow("five parts") << "127.0.0.1.1" << false;
+    QTest::newRow("part too large") << "127.0.0.300" << false;
+    QTest::newRow("empty part") << "127..0.1" << false;
+    QTest::newRow("sign") << "127.0.0.+1" << false;
+    QTest::newRow("IPv6") << "::1" << false;
+}
+
+void tst_UdpLink::strictDottedAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+    UdpReceiver receiver;
+    UdpLink link(receiver.port());
+    link.activate(0);
+    try {
+        link.send("x", address);
+        QVERIFY2(accepted, "sent to an address that is not dotted IPv4");
+        QCOMPARE(receiver.receive(1).size(), 1);
+    } catch (const AppError &error) {
+        QVERIFY2(!accepted, qPrintable(error.message()));
+        QVERIFY(error.message().contains(address));
+    }
+}
+
+void tst_UdpLink::broadcastPermitted()
+{
+    // Without broadcast permission the system refuses a broadcast destination outright.
+    const QHostAddress broadcast(QStringLiteral("127.255.255.255"));
+    QUdpSocket plain;
+    QVERIFY(plain.bind(QHostAddress::AnyIPv4, 0));
+    const int off = 0;
+    QCOMPARE(::setsockopt(int(plain.socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &off, sizeof off), 0);
+    QCOMPARE(plain.writeDatagram("\x7F", broadcast, 9), qint64(-1));
+
+    UdpLink link(UdpReceiver().port());
+    link.activate(0);
+    try {
+        link.sendTo("\x7F\x80", broadcast);
+    } catch (const AppError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+}
+
+void tst_UdpLink::localPortInUse()
+{
+    QUdpSocket squatter;
+    QVERIFY(squatter.bind(QHostAddress::AnyIPv4, 0));
+    UdpLink link;
+    QSignalSpy changes(&link, &UdpLink::activeChanged);
+    QVERIFY_THROWS_EXCEPTION(AppError, link.activate(squatter.localPort()));
+    QVERIFY(!link.isActive());
+    QCOMPARE(changes.count(), 0);
+}
+
+void tst_UdpLink::receivesWithPlainPeerText_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("IPv4") << "127.0.0.1";
+    if (!QNetworkInterface::allAddresses().contains(QHostAddress::LocalHostIPv6))
+        return;
+    QTest::newRow("IPv6") << "::1";
+}
+
+void tst_UdpLink::receivesWithPlainPeerText()
+{
+    QFETCH(QString, from);
+    UdpLink link;
+    link.activate(0);
+    QSignalSpy received(&link, &UdpLink::datagramReceived);
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress(from), 0));
+    peer.writeDatagram(QByteArray(), QHostAddress(from), link.boundPort()); // empty: not reported
+    peer.writeDatagram(QByteArray::fromHex("010001200104"), QHostAddress(from), link.boundPort());
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received[0][0].toByteArray(), QByteArray::fromHex("010001200104"));
+    QCOMPARE(received[0][1].toString(), from);
+    QCOMPARE(received[0][2].value<quint16>(), peer.localPort());
+}
+
+void tst_UdpLink::deactivateStopsReceiving()
+{
+    UdpLink link;
+    link.activate(0);
+    const quint16 port = link.boundPort();
+    link.deactivate();
+    QVERIFY(!link.isActive());
+    QUdpSocket again; // the port is free again
+    QVERIFY(again.bind(QHostAddress::AnyIPv4, port));
+}
+
+QTEST_MAIN(tst_UdpLink)
+#include "tst_udplink.moc"
