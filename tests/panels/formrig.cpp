@@ -1,7 +1,5 @@
 #include "formrig.h"
 
-#include "brightnesspanels.h"
-#include "seriallink.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -53,52 +51,37 @@ const TabNames &tabNames(const QString &caption)
     qFatal("no tab %s", qPrintable(caption));
 }
 
-FormRig::FormRig(const QStringList &targets) : receiver(targets), m_targets(targets)
-{
-    AppEnvironment environment;
-    environment.messages = &messages;
-    environment.pause = pauses.function();
-    environment.udpDestinationPort = receiver.port();
-    environment.broadcastAddress = QHostAddress(QHostAddress::LocalHost);
-    m_form = std::make_unique<TForm1>(environment);
-}
+FormRig::FormRig(const QStringList &targets) : MainWindowBench(targets), m_targets(targets) {}
 
-FormRig::~FormRig() = default;
+FormRig::~FormRig()
+{
+    form().serialLink().close(); // before the pty goes
+}
 
 bool FormRig::openSerial()
 {
-    SerialSettings settings = m_form->serialLink().settings();
-    settings.portName = pty.slavePath();
-    m_form->serialLink().setSettings(settings);
-    clickControl(find<QPushButton>(QStringLiteral("Button2")));
-    return m_form->serialLink().isOpen();
+    connectSerial(pty);
+    return form().serialLink().isOpen();
 }
 
 bool FormRig::activateUdp()
 {
-    if (!receiver.isValid())
-        return false;
-    m_form->udpLink().activate(0);
+    form().udpLink().activate(0);
     for (const QString &target : m_targets)
-        m_form->targetList().append(target);
-    return m_form->udpLink().isActive();
+        addTarget(target);
+    return form().udpLink().isActive() && form().targetList().count() == m_targets.size();
 }
 
 bool FormRig::showActive()
 {
-    m_form->show();
-    m_form->activateWindow();
-    return QTest::qWaitForWindowActive(m_form.get());
+    form().show();
+    form().activateWindow();
+    return QTest::qWaitForWindowActive(&form());
 }
 
 void FormRig::selectTab(const QString &caption)
 {
     find<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(tabNames(caption).tabIndex);
-}
-
-QStringList FormRig::txLines() const
-{
-    return m_form->txLog().lines();
 }
 
 QByteArray bytes(const QString &hex)

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "formdriver.h"
-#include "ptypair.h"
-#include "recorders.h"
-#include "tform1.h"
-#include "udpreceiver.h"
+#include "mainwindowbench.h"
 
 #include <QStringList>
-#include <memory>
 
 // The control names of one brightness tab, written out here from the spec's tables (not
 // taken from the program's own tables), so a wrong name in the program fails a test.
@@ -27,42 +22,33 @@ struct TabNames
 };
 const TabNames &tabNames(const QString &caption); // "KA", "KB", "KC", "KB-PAGE"
 
-// A real TForm1, with message boxes and pauses recorded, a pty standing in for the serial
-// cable and loopback receivers standing in for the controllers of the target list.
-class FormRig
+// The shared main-window bench (a real TForm1, message boxes and pauses recorded, loopback
+// receivers for the targets) with a pty for the serial cable and what the panel tests need.
+class FormRig : public MainWindowBench
 {
 public:
     explicit FormRig(const QStringList &targets = {QStringLiteral("127.0.0.1")});
     ~FormRig();
 
-    TForm1 &form() { return *m_form; }
-    template <typename Widget> Widget *find(const QString &name)
-    {
-        return control<Widget>(m_form.get(), name);
-    }
-
     // "CONNECT" in RS232 mode, on the pty's slave.
     bool openSerial();
-    // The UDP link up on a free local port, the targets in the list ("IP ALL" as it is).
+    // The UDP link activated directly, as the broadcast button does whatever the mode, so
+    // that it can be up beside the serial port; the targets added with "IP_ADD".
     bool activateUdp();
     // The window shown and active, so the focus moves as it does for a user.
     bool showActive();
     void selectTab(const QString &caption);
 
-    QStringList txLines() const;
+    QStringList txLines() { return form().txLog().lines(); }
     QByteArray serialBytes(int count) { return pty.readMaster(count); }
     QByteArray serialRest() { return pty.drainMaster(100); }
-    QVector<UdpReceiver::Datagram> datagrams(int count) { return receiver.receive(count); }
-    QVector<UdpReceiver::Datagram> datagramRest() { return receiver.drain(100); }
+    QVector<UdpReceiver::Datagram> datagrams(int count) { return receiver().receive(count); }
+    QVector<UdpReceiver::Datagram> datagramRest() { return receiver().drain(100); }
 
-    RecordingMessages messages;
-    RecordingPauses pauses;
     PtyPair pty;
-    UdpReceiver receiver;
 
 private:
     QStringList m_targets;
-    std::unique_ptr<TForm1> m_form;
 };
 
 // Bytes from hex text, blanks allowed: bytes("01 00 01 20 04 04").
