@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +21,13 @@ PtyPair::PtyPair()
         m_master = m_slave = -1;
         return;
     }
-    m_slavePath = QString::fromLocal8Bit(name);
+    m_devicePath = QString::fromLocal8Bit(name);
+    m_slavePath = QDir::temp().filePath(QStringLiteral("kseries-pty-%1-%2")
+                                            .arg(QCoreApplication::applicationPid())
+                                            .arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                 QLatin1Char('0')));
+    if (!QFile::link(m_devicePath, m_slavePath))
+        m_slavePath = m_devicePath;
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
 }
 
@@ -27,6 +36,8 @@ PtyPair::~PtyPair()
     closeMaster();
     if (m_slave >= 0)
         ::close(m_slave);
+    if (m_slavePath != m_devicePath)
+        QFile::remove(m_slavePath);
 }
 
 QByteArray PtyPair::readMaster(int count, int timeoutMs)
