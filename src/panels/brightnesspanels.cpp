@@ -7,7 +7,7 @@ BrightnessPanels::BrightnessPanels(FrameSender &sender,
 {
     for (int i = 0; i < BrightnessTabCount; ++i)
         m_tabs[std::size_t(i)] =
-            new BrightnessTab(brightnessTabSpec(TabId(i)), m_state, sender, sheets[i]);
+            new BrightnessTab(brightnessTabConfig(TabId(i)), m_state, sender, sheets[i]);
 }
 
 BrightnessPanels::~BrightnessPanels()

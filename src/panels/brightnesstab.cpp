@@ -17,23 +17,23 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-BrightnessTab::BrightnessTab(const BrightnessTabSpec &spec, PanelState &state, FrameSender &sender,
+BrightnessTab::BrightnessTab(const BrightnessTabConfig &config, PanelState &state, FrameSender &sender,
                              QWidget *parent)
-    : QWidget(parent), m_spec(spec), m_state(state), m_sender(sender)
+    : QWidget(parent), m_config(config), m_state(state), m_sender(sender)
 {
     setObjectName(caption() + QStringLiteral("_brightness"));
     setAccessibleName(caption() + QStringLiteral(" brightness"));
     // The rows and the master above; below them the "CH ON/OFF" panel, or the room that
-    // the page panel of "KB-PAGE" takes (Part 4.1).
+    // the page panel of "KB-PAGE" takes.
     const int height =
-        spec.onOff ? PanelLayout::BottomPanel.bottom() + 1 : PanelLayout::RowsAreaHeight;
+        config.onOff ? PanelLayout::BottomPanel.bottom() + 1 : PanelLayout::RowsAreaHeight;
     setGeometry(0, 0, PanelLayout::PageWidth, height);
 
     MessageSink &messages = sender.messages();
     for (int i = 0; i < ChannelCount; ++i) {
-        const ChannelRowSpec &rowSpec = spec.rows[std::size_t(i)];
-        auto *row = new ChannelRow(caption(), rowSpec, spec.maximum, this);
-        row->setGeometry(PanelLayout::row(rowSpec.channel));
+        const ChannelRowConfig &rowConfig = config.rows[std::size_t(i)];
+        auto *row = new ChannelRow(caption(), rowConfig, config.maximum, this);
+        row->setGeometry(PanelLayout::row(rowConfig.channel));
         connect(row->slider(), &QScrollBar::valueChanged, this,
                 guarded(messages, [this, i] { channelSliderChange(i); }));
         m_rows[std::size_t(i)] = row;
@@ -41,8 +41,8 @@ BrightnessTab::BrightnessTab(const BrightnessTabSpec &spec, PanelState &state, F
     buildGroupControls();
     buildMaster();
 
-    if (spec.onOff) {
-        m_onOffPanel = new OnOffPanel(caption(), *spec.onOff, state, sender, this);
+    if (config.onOff) {
+        m_onOffPanel = new OnOffPanel(caption(), *config.onOff, state, sender, this);
         m_onOffPanel->setGeometry(PanelLayout::BottomPanel);
     }
 }
@@ -63,7 +63,7 @@ void BrightnessTab::buildGroupControls()
         const auto id = ChannelGroup(g);
         const QString text = QString::fromLatin1(groupCaption(id));
         auto *button = named(new QRadioButton(text, this),
-                             QString::fromLatin1(m_spec.groupButtons[std::size_t(g)]), text);
+                             QString::fromLatin1(m_config.groupButtons[std::size_t(g)]), text);
         button->setGeometry(PanelLayout::groupButton(g));
         group->addButton(button, g);
         m_groupButtons[std::size_t(g)] = button;
@@ -79,7 +79,7 @@ void BrightnessTab::buildGroupControls()
     }
 
     m_allChButton = named(new QPushButton(QStringLiteral("ALL_CH"), this),
-                          QString::fromLatin1(m_spec.allChButton), QStringLiteral("ALL_CH"));
+                          QString::fromLatin1(m_config.allChButton), QStringLiteral("ALL_CH"));
     m_allChButton->setGeometry(PanelLayout::AllChButton);
     connect(m_allChButton, &QPushButton::clicked, this,
             guarded(messages, [this] { allChClick(); }));
@@ -88,18 +88,18 @@ void BrightnessTab::buildGroupControls()
 void BrightnessTab::buildMaster()
 {
     MessageSink &messages = m_sender.messages();
-    m_masterLevelBox = makeLevelBox(this, QString::fromLatin1(m_spec.masterLevelBox),
+    m_masterLevelBox = makeLevelBox(this, QString::fromLatin1(m_config.masterLevelBox),
                                     caption() + QStringLiteral(" master level"));
     m_masterLevelBox->setGeometry(PanelLayout::MasterLevelBox);
 
     // Minimum at the top, so the level maximum - position is highest at the top.
     m_masterSlider =
-        named(new QScrollBar(Qt::Vertical, this), QString::fromLatin1(m_spec.masterSlider),
+        named(new QScrollBar(Qt::Vertical, this), QString::fromLatin1(m_config.masterSlider),
               caption() + QStringLiteral(" master slider"));
-    m_masterSlider->setRange(0, m_spec.maximum);
+    m_masterSlider->setRange(0, m_config.maximum);
     m_masterSlider->setSingleStep(1);
     m_masterSlider->setPageStep(1);
-    m_masterSlider->setValue(m_spec.maximum); // starts at the bottom: level 0
+    m_masterSlider->setValue(m_config.maximum); // starts at the bottom: level 0
     // Click, Tab and the wheel all give it the focus first, so the rows it moves stay
     // silent from the first change on.
     m_masterSlider->setFocusPolicy(Qt::WheelFocus);
@@ -108,9 +108,9 @@ void BrightnessTab::buildMaster()
     connect(m_masterSlider, &QScrollBar::valueChanged, this,
             guarded(messages, [this] { masterChange(); }));
 
-    if (m_spec.sendButton) {
+    if (m_config.sendButton) {
         m_sendButton = named(new QPushButton(QStringLiteral("SEND"), this),
-                             QString::fromLatin1(m_spec.sendButton), QStringLiteral("SEND"));
+                             QString::fromLatin1(m_config.sendButton), QStringLiteral("SEND"));
         m_sendButton->setGeometry(PanelLayout::SendButton);
         connect(m_sendButton, &QPushButton::clicked, this,
                 guarded(messages, [this] { sendClick(); }));
@@ -157,7 +157,7 @@ bool BrightnessTab::eventFilter(QObject *watched, QEvent *event)
 void BrightnessTab::channelSliderChange(int index)
 {
     ChannelRow &row = *m_rows[std::size_t(index)];
-    if (!m_spec.sends) {
+    if (!m_config.sends) {
         // "KB-PAGE": the box holds a page value; nothing is sent.
         row.setLevelText(QString::number(row.position()));
         return;
@@ -209,7 +209,7 @@ void BrightnessTab::masterExit()
 
 void BrightnessTab::masterChange()
 {
-    const int level = m_spec.maximum - m_masterSlider->value();
+    const int level = m_config.maximum - m_masterSlider->value();
     const QString text = QString::number(level);
     for (ChannelRow *row : m_rows) {
         if (!row->isChecked())
@@ -219,7 +219,7 @@ void BrightnessTab::masterChange()
             level); // runs the row's own handler, silent while the master has the focus
     }
     m_masterLevelBox->setText(text);
-    if (!m_spec.sends)
+    if (!m_config.sends)
         return;
 
     quint8 mask = 0;
@@ -248,7 +248,7 @@ void BrightnessTab::sendClick()
 
 void BrightnessTab::sendPair(quint8 mask, int level, const SendOptions &options)
 {
-    const protocol::CommandPair pair = protocol::commandPair(mask, level, m_spec.width);
+    const protocol::CommandPair pair = protocol::commandPair(mask, level, m_config.width);
     m_sender.sendGroup(
         {{channelSelectLabel(), pair.channelSelect}, {brightValueLabel(), pair.brightValue}},
         options);

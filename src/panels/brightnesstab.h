@@ -16,8 +16,8 @@ struct PanelState;
 struct SendOptions;
 
 // One brightness tab ("KA", "KB", "KC" or the slider half of "KB-PAGE"), configured by its
-// table: eight channel rows (Part 3.1), the group radio buttons, "ALL_CH" and the master
-// slider (Part 3.2), the multi-channel "SEND" (Part 3.3) and the "CH ON/OFF" panel (Part 3.4)
+// table: eight channel rows, the group radio buttons, "ALL_CH" and the master
+// slider, the multi-channel "SEND" and the "CH ON/OFF" panel
 // where the table has them. A tab whose table says it does not send ("KB-PAGE") only edits
 // its level boxes.
 class BrightnessTab : public QWidget
@@ -27,12 +27,12 @@ public:
     static QString channelSelectLabel() { return QStringLiteral("CH Select    : "); }
     static QString brightValueLabel() { return QStringLiteral("Bright Value : "); }
 
-    BrightnessTab(const BrightnessTabSpec &spec, PanelState &state, FrameSender &sender,
+    BrightnessTab(const BrightnessTabConfig &config, PanelState &state, FrameSender &sender,
                   QWidget *parent = nullptr);
     ~BrightnessTab() override;
 
-    const BrightnessTabSpec &spec() const { return m_spec; }
-    QString caption() const { return QString::fromLatin1(m_spec.caption); }
+    const BrightnessTabConfig &config() const { return m_config; }
+    QString caption() const { return QString::fromLatin1(m_config.caption); }
 
     ChannelRow *row(int channel) const; // 1..8
     QRadioButton *groupButton(ChannelGroup group) const;
@@ -43,7 +43,7 @@ public:
     OnOffPanel *onOffPanel() const { return m_onOffPanel; }  // nullptr on "KB", "KB-PAGE"
 
     // The selected group and how many rows it holds (2, 4 or 8); the page download
-    // (Part 4.2) sends that many values.
+    // sends that many values.
     ChannelGroup selectedGroup() const;
     int groupRowCount() const { return ::groupRowCount(selectedGroup()); }
     int allChCount() const { return m_allChCount; }
@@ -72,7 +72,7 @@ private:
 
     void sendPair(quint8 mask, int level, const SendOptions &options);
 
-    const BrightnessTabSpec &m_spec;
+    const BrightnessTabConfig &m_config;
     PanelState &m_state;
     FrameSender &m_sender;
     std::array<ChannelRow *, ChannelCount> m_rows{};

@@ -16,31 +16,31 @@ QLineEdit *makeLevelBox(QWidget *parent, const QString &objectName, const QStrin
     return box;
 }
 
-ChannelRow::ChannelRow(const QString &tabCaption, const ChannelRowSpec &spec, int maximum,
+ChannelRow::ChannelRow(const QString &tabCaption, const ChannelRowConfig &config, int maximum,
                        QWidget *parent)
-    : QWidget(parent), m_spec(spec)
+    : QWidget(parent), m_config(config)
 {
     const QString channelCaption =
-        QStringLiteral("CH_%1").arg(spec.channel, 2, 10, QLatin1Char('0'));
+        QStringLiteral("CH_%1").arg(config.channel, 2, 10, QLatin1Char('0'));
     const QString prefix = tabCaption + QLatin1Char(' ') + channelCaption;
-    setObjectName(QStringLiteral("%1_row%2").arg(tabCaption).arg(spec.channel));
+    setObjectName(QStringLiteral("%1_row%2").arg(tabCaption).arg(config.channel));
     setAccessibleName(prefix);
 
-    m_checkBox = named(new QCheckBox(this), QString::fromLatin1(spec.checkBox),
+    m_checkBox = named(new QCheckBox(this), QString::fromLatin1(config.checkBox),
                        prefix + QStringLiteral(" check"));
     m_checkBox->setGeometry(PanelLayout::RowCheckBox);
 
     m_caption =
-        named(new QLabel(channelCaption, this), QString::fromLatin1(spec.caption), channelCaption);
+        named(new QLabel(channelCaption, this), QString::fromLatin1(config.caption), channelCaption);
     m_caption->setGeometry(PanelLayout::RowCaption);
     m_caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_caption->setBuddy(m_checkBox);
 
     m_levelBox =
-        makeLevelBox(this, QString::fromLatin1(spec.levelBox), prefix + QStringLiteral(" level"));
+        makeLevelBox(this, QString::fromLatin1(config.levelBox), prefix + QStringLiteral(" level"));
     m_levelBox->setGeometry(PanelLayout::RowLevelBox);
 
-    m_slider = named(new QScrollBar(Qt::Horizontal, this), QString::fromLatin1(spec.slider),
+    m_slider = named(new QScrollBar(Qt::Horizontal, this), QString::fromLatin1(config.slider),
                      prefix + QStringLiteral(" slider"));
     m_slider->setRange(0, maximum);
     m_slider->setSingleStep(1);

@@ -9,17 +9,17 @@ class QLabel;
 class QLineEdit;
 class QScrollBar;
 
-// One channel row (Part 3.1): check box, caption "CH_0n" and level box on one line, the
+// One channel row: check box, caption "CH_0n" and level box on one line, the
 // horizontal slider under them. The row only shows; the tab that owns it runs the handlers.
 class ChannelRow : public QWidget
 {
     Q_OBJECT
 public:
-    ChannelRow(const QString &tabCaption, const ChannelRowSpec &spec, int maximum,
+    ChannelRow(const QString &tabCaption, const ChannelRowConfig &config, int maximum,
                QWidget *parent = nullptr);
 
-    int channel() const { return m_spec.channel; }
-    quint8 mask() const { return m_spec.mask; }
+    int channel() const { return m_config.channel; }
+    quint8 mask() const { return m_config.mask; }
 
     QCheckBox *checkBox() const { return m_checkBox; }
     QLabel *caption() const { return m_caption; }
@@ -37,7 +37,7 @@ public:
     void setControlsEnabled(bool enabled);
 
 private:
-    ChannelRowSpec m_spec;
+    ChannelRowConfig m_config;
     QCheckBox *m_checkBox;
     QLabel *m_caption;
     QLineEdit *m_levelBox;

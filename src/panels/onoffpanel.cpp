@@ -13,12 +13,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelSpec &spec, PanelState &state,
+OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config, PanelState &state,
                        FrameSender &sender, QWidget *parent)
-    : QFrame(parent), m_spec(spec), m_state(state), m_sender(sender)
+    : QFrame(parent), m_config(config), m_state(state), m_sender(sender)
 {
     const QString prefix = tabCaption + QStringLiteral(" ON/OFF ");
-    named(this, QString::fromLatin1(spec.panel), tabCaption + QStringLiteral(" CH ON/OFF"));
+    named(this, QString::fromLatin1(config.panel), tabCaption + QStringLiteral(" CH ON/OFF"));
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
     setAutoFillBackground(true);
@@ -27,21 +27,21 @@ OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelSpec &spec, Pa
     setPalette(pal);
 
     m_caption = named(new QLabel(QStringLiteral("CH ON/OFF"), this),
-                      QString::fromLatin1(spec.captionLabel), QStringLiteral("CH ON/OFF"));
+                      QString::fromLatin1(config.captionLabel), QStringLiteral("CH ON/OFF"));
     QFont bold = m_caption->font();
     bold.setBold(true);
     m_caption->setFont(bold);
     m_caption->setGeometry(PanelLayout::OnOffCaption);
 
     for (int i = 0; i < ChannelCount; ++i) {
-        const OnOffLampSpec &lampSpec = spec.lamps[std::size_t(i)];
-        const QString number = QString::number(lampSpec.number);
+        const OnOffLampConfig &lampConfig = config.lamps[std::size_t(i)];
+        const QString number = QString::number(lampConfig.number);
         auto *lamp =
-            named(new ColorPanel(number, Colors::lime(), this), QString::fromLatin1(lampSpec.lamp),
+            named(new ColorPanel(number, Colors::lime(), this), QString::fromLatin1(lampConfig.lamp),
                   prefix + QStringLiteral("lamp ") + number);
         lamp->setFrameShadow(QFrame::Sunken);
         lamp->setGeometry(PanelLayout::lamp(i));
-        auto *box = named(new QCheckBox(this), QString::fromLatin1(lampSpec.checkBox),
+        auto *box = named(new QCheckBox(this), QString::fromLatin1(lampConfig.checkBox),
                           prefix + QStringLiteral("check ") + number);
         box->setChecked(true);
         box->setGeometry(PanelLayout::lampCheckBox(i));
@@ -50,13 +50,13 @@ OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelSpec &spec, Pa
     }
 
     m_allButton = named(new QPushButton(QStringLiteral("ALL"), this),
-                        QString::fromLatin1(spec.allButton), QStringLiteral("ALL"));
+                        QString::fromLatin1(config.allButton), QStringLiteral("ALL"));
     m_allButton->setGeometry(PanelLayout::OnOffAllButton);
     connect(m_allButton, &QPushButton::clicked, this,
             guarded(sender.messages(), [this] { allClick(); }));
 
     m_sendButton = named(new QPushButton(QStringLiteral("SEND"), this),
-                         QString::fromLatin1(spec.sendButton), QStringLiteral("SEND"));
+                         QString::fromLatin1(config.sendButton), QStringLiteral("SEND"));
     m_sendButton->setGeometry(PanelLayout::OnOffSendButton);
     connect(m_sendButton, &QPushButton::clicked, this,
             guarded(sender.messages(), [this] { sendClick(); }));
@@ -96,7 +96,7 @@ void OnOffPanel::sendClick()
         const std::size_t i = std::size_t(indexOf(number));
         if (m_checkBoxes[i]->isChecked()) {
             m_lamps[i]->setColor(Colors::lime());
-            mask |= m_spec.lamps[i].bit;
+            mask |= m_config.lamps[i].bit;
         } else {
             m_lamps[i]->setColor(Colors::grey());
         }

@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 struct PanelState;
 
-// The "CH ON/OFF" panel of "KA" and "KC" (Part 3.4): eight lamps "8" .. "1" with a check box
+// The "CH ON/OFF" panel of "KA" and "KC": eight lamps "8" .. "1" with a check box
 // under each, "ALL" (one toggle shared by both panels) and "SEND" (one OnOffSelect frame).
 class OnOffPanel : public QFrame
 {
@@ -20,10 +20,10 @@ class OnOffPanel : public QFrame
 public:
     static QString frameLabel() { return QStringLiteral("ON/OFF Select : "); }
 
-    OnOffPanel(const QString &tabCaption, const OnOffPanelSpec &spec, PanelState &state,
+    OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config, PanelState &state,
                FrameSender &sender, QWidget *parent = nullptr);
 
-    const OnOffPanelSpec &spec() const { return m_spec; }
+    const OnOffPanelConfig &config() const { return m_config; }
     // By lamp number, 1..8.
     ColorPanel *lamp(int number) const;
     QCheckBox *checkBox(int number) const;
@@ -35,7 +35,7 @@ private:
     void sendClick();                                               // Button10Click / Button13Click
     int indexOf(int number) const { return ChannelCount - number; } // lamps stand "8" first
 
-    const OnOffPanelSpec &m_spec;
+    const OnOffPanelConfig &m_config;
     PanelState &m_state;
     FrameSender &m_sender;
     QLabel *m_caption;

@@ -40,7 +40,7 @@ constexpr QRect MasterSlider{420, 36, 20, 204};
 constexpr QRect SendButton{390, 246, 80, 28};
 
 // What the rows and the master take; below it the "CH ON/OFF" panel of "KA" and "KC",
-// or the page panel of "KB-PAGE" (Part 4.1).
+// or the page panel of "KB-PAGE".
 constexpr int PageWidth = 495;
 constexpr int RowsAreaHeight = 282;
 constexpr QRect BottomPanel{6, 286, 483, 112};

@@ -5,10 +5,10 @@
 // slider) read and write the same flag. Touched only on the user-interface thread.
 struct PanelState
 {
-    // While true, the channel sliders of "KA", "KB" and "KC" do nothing at all (Part 3.1).
-    // Set while a master slider has the focus (Part 3.2) and during the test sweep (Part 6.1).
+    // While true, the channel sliders of "KA", "KB" and "KC" do nothing at all.
+    // Set while a master slider has the focus and during the test sweep.
     bool SuppressChannelSend = false;
 
-    // The one toggle of both "CH ON/OFF" "ALL" buttons, "KA" and "KC" (Part 3.4).
+    // The one toggle of both "CH ON/OFF" "ALL" buttons, "KA" and "KC".
     int OnOffAllCount = 0;
 };

@@ -4,7 +4,7 @@ using protocol::LevelWidth;
 
 namespace {
 
-const OnOffPanelSpec kaOnOff = {
+const OnOffPanelConfig kaOnOff = {
     "Panel1", "Label22", "Button4", "Button10",
     {{{8, "Panel8", "CheckBox9", 0x80},
       {7, "Panel9", "CheckBox10", 0x40},
@@ -16,7 +16,7 @@ const OnOffPanelSpec kaOnOff = {
       {1, "Panel15", "CheckBox16", 0x01}}},
 };
 
-const OnOffPanelSpec kcOnOff = {
+const OnOffPanelConfig kcOnOff = {
     "Panel6", "Label11", "Button12", "Button13",
     {{{8, "Panel16", "CheckBox26", 0x80},
       {7, "Panel17", "CheckBox27", 0x40},
@@ -28,7 +28,7 @@ const OnOffPanelSpec kcOnOff = {
       {1, "Panel23", "CheckBox33", 0x01}}},
 };
 
-const BrightnessTabSpec tabs[BrightnessTabCount] = {
+const BrightnessTabConfig tabs[BrightnessTabCount] = {
     {"KA", LevelWidth::OneByte, 255, true,
      {{{1, "CheckBox1", "Label21", "Memo1", "ScrollBar1", 0x01},
        {2, "CheckBox2", "Label23", "Memo2", "ScrollBar2", 0x02},
@@ -65,7 +65,7 @@ const BrightnessTabSpec tabs[BrightnessTabCount] = {
      {"RadioButton4", "RadioButton5", "RadioButton6"},
      "Button11", "ScrollBar9", "Memo17", "Button9", &kcOnOff},
 
-    // Masks are "–" in the spec: nothing is sent from this tab. The bits are kept for
+    // This tab sends nothing from its rows. The bits are kept for
     // the page download, which walks the rows in channel order.
     {"KB-PAGE", LevelWidth::TwoBytes, 999, false,
      {{{1, "CheckBox42", "Label37", "Memo29", "ScrollBar29", 0x01},
@@ -89,7 +89,7 @@ const char *groupCaption(ChannelGroup group)
     return captions[int(group)];
 }
 
-const BrightnessTabSpec &brightnessTabSpec(TabId tab)
+const BrightnessTabConfig &brightnessTabConfig(TabId tab)
 {
     return tabs[int(tab)];
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-// The per-instance names, masks and level widths of the brightness panel families
-// (spec Parts 3.1 to 3.4). The classes are written once; these tables make the instances.
+// The per-instance names, masks and level widths of the brightness panel families.
+// The classes are written once; these tables make the instances.
 
 #include "frames.h"
 
 #include <array>
 
 // One channel row: check box, caption label, level box and slider.
-struct ChannelRowSpec
+struct ChannelRowConfig
 {
     int channel; // 1..8, also the caption "CH_0n"
     const char *checkBox;
@@ -19,7 +19,7 @@ struct ChannelRowSpec
 };
 
 // One lamp of a "CH ON/OFF" panel with the check box under it.
-struct OnOffLampSpec
+struct OnOffLampConfig
 {
     int number; // the lamp's caption, "8" .. "1"
     const char *lamp;
@@ -27,13 +27,13 @@ struct OnOffLampSpec
     quint8 bit; // its bit in OnOffSelect
 };
 
-struct OnOffPanelSpec
+struct OnOffPanelConfig
 {
     const char *panel;
     const char *captionLabel; // "CH ON/OFF"
     const char *allButton;
     const char *sendButton;
-    std::array<OnOffLampSpec, 8> lamps; // left to right as they stand: "8" first
+    std::array<OnOffLampConfig, 8> lamps; // left to right as they stand: "8" first
 };
 
 // The three channel groups of a tab, in the order their radio buttons stand.
@@ -50,19 +50,19 @@ constexpr int groupRowCount(ChannelGroup group)
 }
 const char *groupCaption(ChannelGroup group); // "CH2_Select" ...
 
-struct BrightnessTabSpec
+struct BrightnessTabConfig
 {
     const char *caption; // tab caption, also the prefix of accessible names
     protocol::LevelWidth width;
     int maximum; // channel and master slider maximum
     bool sends;  // false on "KB-PAGE": its sliders only edit the boxes
-    std::array<ChannelRowSpec, 8> rows;
+    std::array<ChannelRowConfig, 8> rows;
     std::array<const char *, ChannelGroupCount> groupButtons; // CH2, CH4, CH8
     const char *allChButton;
     const char *masterSlider;
     const char *masterLevelBox;
     const char *sendButton;      // nullptr: the tab has no multi-channel "SEND"
-    const OnOffPanelSpec *onOff; // nullptr: the tab has no "CH ON/OFF" panel
+    const OnOffPanelConfig *onOff; // nullptr: the tab has no "CH ON/OFF" panel
 };
 
 constexpr int ChannelCount = 8;
@@ -76,4 +76,4 @@ enum class TabId
 };
 
 // The tables of the four tabs, in tab order: "KA", "KB", "KC", "KB-PAGE".
-const BrightnessTabSpec &brightnessTabSpec(TabId tab);
+const BrightnessTabConfig &brightnessTabConfig(TabId tab);

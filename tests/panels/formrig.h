@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-// The control names of one brightness tab, written out here from the spec's tables (not
+// The control names of one brightness tab, written out here by hand (not
 // taken from the program's own tables), so a wrong name in the program fails a test.
 struct TabNames
 {

@@ -549,7 +549,7 @@ void tst_BrightnessTab::sendTypedLevels()
 
 void tst_BrightnessTab::sendOnSerialInRowOrder()
 {
-    // The spec's example: "KA", rows 1 and 3 checked, boxes "10" and "20", serial open.
+    // The bench example: "KA", rows 1 and 3 checked, boxes "10" and "20", serial open.
     FormRig rig;
     tick(rig, QStringLiteral("KA"), {3, 1});
     typeInto(rig.find<QLineEdit>(QStringLiteral("Memo1")), QStringLiteral("10"));

@@ -1,4 +1,4 @@
-// Part 3.1: the channel sliders of "KA", "KB" and "KC", and the "KB-PAGE" rows that only edit.
+// The channel sliders of "KA", "KB" and "KC", and the "KB-PAGE" rows that only edit.
 
 #include "brightnesspanels.h"
 #include "formrig.h"

@@ -1,4 +1,4 @@
-// Part 3.4: the "CH ON/OFF" panels of "KA" and "KC".
+// The "CH ON/OFF" panels of "KA" and "KC".
 
 #include "colorpanel.h"
 #include "colors.h"
@@ -26,7 +26,7 @@ private Q_SLOTS:
 
 namespace {
 
-// The names of one panel, from the spec's table; lamps and boxes by lamp number 1..8.
+// The names of one panel, written out by hand; lamps and boxes by lamp number 1..8.
 struct PanelNames
 {
     QString all;
