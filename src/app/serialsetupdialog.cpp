@@ -34,7 +34,7 @@ Value selected(const QComboBox *box)
 } // namespace
 
 SerialSetupDialog::SerialSetupDialog(const SerialSettings &settings, QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent), m_initial(settings)
 {
     setObjectName(QStringLiteral("ComSetup"));
     setWindowTitle(QStringLiteral("Setup"));
@@ -109,7 +109,8 @@ SerialSettings SerialSetupDialog::settings() const
     // A listed port carries its device path; anything typed is taken as it stands.
     const int index = m_port->findText(m_port->currentText());
     result.portName = index >= 0 ? m_port->itemData(index).toString() : m_port->currentText().trimmed();
-    result.baudRate = m_baudRate->currentText().toInt();
+    const int rate = m_baudRate->currentText().toInt();
+    result.baudRate = rate > 0 ? rate : m_initial.baudRate; // an emptied box keeps the rate
     result.dataBits = selected<QSerialPort::DataBits>(m_dataBits);
     result.stopBits = selected<QSerialPort::StopBits>(m_stopBits);
     result.parity = selected<QSerialPort::Parity>(m_parity);

@@ -17,6 +17,7 @@ public:
     SerialSettings settings() const;
 
 private:
+    SerialSettings m_initial;
     QComboBox *m_port;
     QComboBox *m_baudRate;
     QComboBox *m_dataBits;

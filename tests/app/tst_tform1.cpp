@@ -357,6 +357,8 @@ void tst_TForm1::serialSetupDialog()
     QCOMPARE(edited.portName, QStringLiteral("/dev/pts/99"));
     QCOMPARE(edited.stopBits, QSerialPort::TwoStop);
     QCOMPARE(edited.baudRate, 115200);
+    control<QComboBox>(&dialog, QStringLiteral("Baud rate"))->setEditText(QString());
+    QCOMPARE(dialog.settings().baudRate, 115200);
     QCOMPARE(SerialSetupDialog(SerialSettings{}).settings(), SerialSettings{});
 }
 
