@@ -37,6 +37,7 @@ void TextLog::appendLine(const QString &line)
     runOn(line);
     endPiece(true);
     dropOldest(before);
+    Q_EMIT appended();
 }
 
 void TextLog::appendText(const QString &text)
@@ -63,6 +64,7 @@ void TextLog::appendText(const QString &text)
         rest = rest.mid(lineBreak + 1);
     }
     dropOldest(before);
+    Q_EMIT appended();
 }
 
 void TextLog::clear()
@@ -113,7 +115,6 @@ void TextLog::runOn(QStringView text)
         const QStringView part = text.left(take);
         last.text += part;
         m_chars += take;
-        Q_EMIT appended(part.toString());
         text = text.mid(take);
     }
 }
@@ -133,7 +134,6 @@ void TextLog::endPiece(bool endsLine)
         ++m_endedLines;
     }
     m_open = false;
-    Q_EMIT pieceEnded();
 }
 
 void TextLog::dropOldest(qsizetype piecesBefore)

@@ -10,8 +10,7 @@
 // The text is held in pieces of bounded length: a line is one piece, or several when it
 // keeps running on (received bytes without line breaks). Appending, and dropping the oldest
 // text once the log is full, touch only the ends, so they cost the same however much the log
-// holds; and a view can show each piece as a paragraph of its own instead of laying out one
-// ever-growing line again on every append.
+// holds; and a view can lay out each piece on its own instead of one ever-growing line.
 class TextLog : public QObject
 {
     Q_OBJECT
@@ -55,14 +54,10 @@ public:
     QString line(qsizetype index) const { return lines().at(index); }
 
 Q_SIGNALS:
-    // How the pieces change, for a view that mirrors them one paragraph per piece:
-    // text added at the end of the last piece,
-    void appended(const QString &text);
-    // the last piece is complete (a line break, or it is full) and later text starts a new one,
-    void pieceEnded();
-    // the oldest pieces were dropped,
+    // One append is complete, with any drop it caused.
+    void appended();
+    // The oldest pieces were dropped (before the appended() of the append that caused it).
     void frontDropped(qsizetype pieces);
-    // everything was dropped.
     void cleared();
 
 private:

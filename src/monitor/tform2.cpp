@@ -10,6 +10,7 @@
 #include "widgetnames.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -26,7 +27,7 @@ QFont labelFont()
     return QFont(QStringLiteral("Tahoma"), 10);
 }
 
-void setBase(QPlainTextEdit *box, const QColor &color)
+void setBase(QWidget *box, const QColor &color)
 {
     QPalette pal = box->palette();
     pal.setColor(QPalette::Base, color);
