@@ -25,9 +25,11 @@ struct LogCase
     const char *name;
     const char *unit;
     std::vector<qsizetype> sizes;
-    std::function<qsizetype()> size;
+    TextLog *log;
     std::function<void(int)> append;
-    std::function<void()> clear;
+
+    qsizetype size() const { return unit[0] == 'l' ? log->lineCount() : log->charCount(); }
+    void clear() const { log->clear(); }
 };
 
 struct Cost
@@ -129,34 +131,30 @@ int main(int argc, char *argv[])
 
     std::vector<LogCase> cases;
     cases.push_back({"TX log (Memo1), sent frames", "lines", lineSizes,
-                     [&] { return txLog.lineCount(); },
+                     &txLog,
                      [&](int n) {
                          if (n % 3 == 2)
                              txLog.appendLine(QStringLiteral("\n"));
                          else
                              txLog.appendLine(labels[n % 3] + hexRendering(sequenceBytes(n, 6)));
-                     },
-                     [&] { txLog.clear(); }});
+                     }});
     cases.push_back({"RX hex log (Memo2), UDP lines", "lines", lineSizes,
-                     [&] { return monitor.rxHexLog().lineCount(); },
+                     &monitor.rxHexLog(),
                      [&](int n) {
                          Q_EMIT udp.datagramReceived(sequenceBytes(n, 6), QStringLiteral("127.0.0.1"), 50000);
-                     },
-                     [&] { monitor.rxHexLog().clear(); }});
+                     }});
     cases.push_back({"RX text log (Memo4), serial text", "lines", lineSizes,
-                     [&] { return monitor.rxTextLog().lineCount(); },
+                     &monitor.rxTextLog(),
                      [&](int n) {
                          // a line of received text in two receives, with a zero byte in it
                          QByteArray bytes = "T=" + QByteArray::number(n) + '\0' + "OK";
                          if (n % 2)
                              bytes = "  " + QByteArray::number(n) + "\r\n";
                          monitor.rxTextLog().appendText(QString::fromLatin1(bytes));
-                     },
-                     [&] { monitor.rxTextLog().clear(); }});
+                     }});
     cases.push_back({"RX hex log (Memo2), serial run-on", "bytes", byteSizes,
-                     [&] { return monitor.rxHexLog().charCount(); },
-                     [&](int n) { monitor.rxHexLog().appendText(receiveChunkText(sequenceBytes(n, 8))); },
-                     [&] { monitor.rxHexLog().clear(); }});
+                     &monitor.rxHexLog(),
+                     [&](int n) { monitor.rxHexLog().appendText(receiveChunkText(sequenceBytes(n, 8))); }});
 
     std::printf("Cost of one append, median of 5 batches of 500 (microseconds)\n");
     std::printf("%-36s %12s %10s %16s %9s\n", "log", "holds", "append", "append+repaint", "RSS MiB");
@@ -170,9 +168,24 @@ int main(int argc, char *argv[])
                         cost.appendUs, cost.repaintUs, residentMiB());
             std::fflush(stdout);
         }
-        std::printf("%-36s ratio largest/smallest: append %.2f, append+repaint %.2f\n\n", log.name,
+        std::printf("%-36s ratio largest/smallest: append %.2f, append+repaint %.2f\n", log.name,
                     costs.back().appendUs / costs.front().appendUs,
                     costs.back().repaintUs / costs.front().repaintUs);
+        if (!quick) {
+            // Full: from here on every append drops the oldest text as well.
+            bool full = false;
+            const auto connection = QObject::connect(log.log, &TextLog::frontDropped, [&] { full = true; });
+            while (!full) {
+                log.append(counter++);
+                if (counter % 4096 == 0)
+                    QCoreApplication::processEvents();
+            }
+            QObject::disconnect(connection);
+            const Cost cost = measure(log, log.size(), counter);
+            std::printf("%-36s %8lld %-5s %10.2f %16.2f %9.0f  (full: oldest dropped on each append)\n", log.name,
+                        static_cast<long long>(log.size()), log.unit, cost.appendUs, cost.repaintUs, residentMiB());
+        }
+        std::printf("\n");
         log.clear();
         QCoreApplication::processEvents();
     }

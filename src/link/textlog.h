@@ -18,7 +18,7 @@ public:
     // Once the log holds more than either, the oldest pieces are dropped.
     struct Limits
     {
-        qsizetype maxLines = 1'000'000;
+        qsizetype maxLines = 1 << 20; // a little over a million
         qsizetype maxChars = qsizetype(64) * 1024 * 1024;
     };
     // Run-on text goes to a fresh piece once the last one would grow past this.

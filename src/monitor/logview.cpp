@@ -208,6 +208,8 @@ LogView::Position LogView::positionAt(const QPoint &point) const
             hit = &piece;
     }
     const QTextLayout &layout = *hit->layout;
+    if (layout.lineCount() == 0)
+        return Position{m_firstNumber + hit->index, 0};
     const qreal y = point.y() - hit->top;
     QTextLine line = layout.lineAt(0);
     for (int i = 0; i < layout.lineCount(); ++i) {
