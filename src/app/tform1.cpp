@@ -74,7 +74,7 @@ TForm1::TForm1(const AppEnvironment &environment, QWidget *parent)
     FormCreate();
 
     // The other windows, created hidden, in this order.
-    m_monitor = std::make_unique<TForm2>(m_txLog);
+    m_monitor = std::make_unique<TForm2>(m_txLog, m_serial, m_udp);
     m_ethernetSetup = std::make_unique<TForm3>();
     m_ipSetup = std::make_unique<TForm4>();
     for (QWidget *window : {static_cast<QWidget *>(m_monitor.get()),

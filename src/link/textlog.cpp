@@ -1,60 +1,154 @@
 #include "textlog.h"
 
-TextLog::TextLog(QObject *parent) : QObject(parent) {}
+namespace {
+
+qsizetype indexOfLineBreak(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n')
+            return i;
+    }
+    return -1;
+}
+
+// Dropping is spread over appends: a long line at the front goes a few pieces per append
+// rather than all at once.
+constexpr qsizetype ExtraDropsPerAppend = 8;
+
+} // namespace
+
+TextLog::TextLog(QObject *parent) : TextLog(Limits(), parent) {}
+
+TextLog::TextLog(const Limits &limits, QObject *parent) : QObject(parent), m_limits(limits) {}
+
+qsizetype TextLog::lineCount() const
+{
+    return m_endedLines + (lastLineOpen() ? 1 : 0);
+}
 
 void TextLog::appendLine(const QString &line)
 {
-    if (m_lastOpen && m_lines.last().isEmpty())
-        m_lines.last() = line; // the log ended with a line break
-    else
-        m_lines.append(line);
-    m_lastOpen = false;
+    const qsizetype before = pieceCount();
     m_pendingCr = false;
-    Q_EMIT lineAppended(line);
+    if (m_open)
+        endPiece(true);
+    startPiece(); // even for an empty line
+    runOn(line);
+    endPiece(true);
+    dropOldest(before);
+    Q_EMIT appended();
 }
 
 void TextLog::appendText(const QString &text)
 {
-    if (text.isEmpty())
-        return;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\n' && m_pendingCr && i == 0) {
-            // second half of a CR LF split across two chunks
-            m_pendingCr = false;
-            start = 1;
-            continue;
+    const qsizetype before = pieceCount();
+    QStringView rest(text);
+    if (m_pendingCr && rest.startsWith(u'\n'))
+        rest = rest.mid(1);
+    m_pendingCr = false;
+    while (!rest.isEmpty()) {
+        qsizetype lineBreak = indexOfLineBreak(rest);
+        if (lineBreak < 0) {
+            runOn(rest);
+            break;
         }
-        if (c != u'\r' && c != u'\n')
-            continue;
-        if (!m_lastOpen)
-            m_lines.append(QString());
-        m_lines.last().append(QStringView(text).mid(start, i - start));
-        m_lastOpen = false;
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    m_pendingCr = text.endsWith(u'\r');
-    if (start < text.size()) {
-        if (!m_lastOpen) {
-            m_lines.append(QString());
-            m_lastOpen = true;
+        runOn(rest.left(lineBreak));
+        endPiece(true);
+        if (rest.at(lineBreak) == u'\r') {
+            if (lineBreak + 1 == rest.size())
+                m_pendingCr = true;
+            else if (rest.at(lineBreak + 1) == u'\n')
+                ++lineBreak;
         }
-        m_lines.last().append(QStringView(text).mid(start));
-    } else if (!m_lastOpen) {
-        // text ended with a line break: the next text starts a fresh open line
-        m_lines.append(QString());
-        m_lastOpen = true;
+        rest = rest.mid(lineBreak + 1);
     }
-    Q_EMIT textAppended(text);
+    dropOldest(before);
+    Q_EMIT appended();
 }
 
 void TextLog::clear()
 {
-    m_lines.clear();
-    m_lastOpen = false;
+    m_pieces.clear();
+    m_open = false;
     m_pendingCr = false;
+    m_endedLines = 0;
+    m_chars = 0;
     Q_EMIT cleared();
+}
+
+QStringList TextLog::lines() const
+{
+    QStringList result;
+    QString current;
+    for (const Piece &piece : m_pieces) {
+        current += piece.text;
+        if (piece.endsLine) {
+            result.append(current);
+            current.clear();
+        }
+    }
+    if (lastLineOpen())
+        result.append(current);
+    return result;
+}
+
+void TextLog::runOn(QStringView text)
+{
+    while (!text.isEmpty()) {
+        if (!m_open)
+            startPiece();
+        Piece &last = m_pieces.back();
+        const qsizetype room = PieceLength - last.text.size();
+        // Prefer a new piece between two appends over a cut inside one.
+        if (!last.text.isEmpty() && text.size() > room && (text.size() <= PieceLength || room <= 0)) {
+            endPiece(false);
+            continue;
+        }
+        qsizetype take = qMin(room, text.size());
+        if (take > 0 && take < text.size() && text.at(take - 1).isHighSurrogate())
+            --take; // never part a surrogate pair
+        if (take <= 0) {
+            endPiece(false);
+            continue;
+        }
+        const QStringView part = text.left(take);
+        last.text += part;
+        m_chars += take;
+        text = text.mid(take);
+    }
+}
+
+void TextLog::startPiece()
+{
+    m_pieces.push_back(Piece());
+    m_open = true;
+}
+
+void TextLog::endPiece(bool endsLine)
+{
+    if (endsLine) {
+        if (!m_open)
+            startPiece(); // an empty line
+        m_pieces.back().endsLine = true;
+        ++m_endedLines;
+    }
+    m_open = false;
+}
+
+void TextLog::dropOldest(qsizetype piecesBefore)
+{
+    const qsizetype budget = qMax<qsizetype>(0, pieceCount() - piecesBefore) + ExtraDropsPerAppend;
+    qsizetype dropped = 0;
+    while (m_pieces.size() > 1 && dropped < budget &&
+           (lineCount() > m_limits.maxLines || m_chars > m_limits.maxChars)) {
+        const Piece &first = m_pieces.front();
+        m_chars -= first.text.size();
+        if (first.endsLine)
+            --m_endedLines;
+        m_pieces.pop_front();
+        ++dropped;
+    }
+    if (dropped > 0)
+        Q_EMIT frontDropped(dropped);
 }

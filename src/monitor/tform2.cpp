@@ -1,20 +1,172 @@
 #include "tform2.h"
 
+#include "colorpanel.h"
+#include "colors.h"
 #include "fixedwindow.h"
-#include "textlog.h"
+#include "hex.h"
+#include "logview.h"
+#include "seriallink.h"
+#include "udplink.h"
 #include "widgetnames.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
-TForm2::TForm2(TextLog &txLog, QWidget *parent) : QWidget(parent), m_txLog(txLog)
+namespace {
+
+QFont logFont()
+{
+    QFont font(QStringLiteral("Consolas"), 8);
+    font.setStyleHint(QFont::TypeWriter); // where Consolas is missing, another fixed-pitch face
+    return font;
+}
+
+QFont labelFont()
+{
+    return QFont(QStringLiteral("Tahoma"), 10);
+}
+
+void setBase(QWidget *box, const QColor &color)
+{
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, color);
+    box->setPalette(pal);
+}
+
+LogView *logBox(QWidget *parent, const QString &name, const QString &accessibleName, const QRect &geometry,
+                bool framed)
+{
+    auto *box = named(new LogView(parent), name, accessibleName);
+    box->setGeometry(geometry);
+    box->setFont(logFont());
+    setBase(box, Colors::cream());
+    if (!framed)
+        box->setFrameShape(QFrame::NoFrame);
+    return box;
+}
+
+QPushButton *clearButton(QWidget *parent, const QString &name, const QString &logName, const QRect &geometry)
+{
+    auto *button = named(new QPushButton(QStringLiteral("CLR"), parent), name, QStringLiteral("CLR ") + logName);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLabel *sideLabel(QWidget *parent, const QString &name, const QString &caption, const QPoint &at)
+{
+    auto *label = named(new QLabel(caption, parent), name, caption);
+    label->setFont(labelFont());
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TForm2::TForm2(TextLog &txLog, SerialLink &serial, UdpLink &udp, QWidget *parent)
+    : QWidget(parent), m_txLog(txLog)
 {
     setObjectName(QStringLiteral("Form2"));
-    makeFixedWindow(this, QStringLiteral("MONITOR"), 744, 411);
-    m_memo1 = named(new QPlainTextEdit(this), QStringLiteral("Memo1"), QStringLiteral("MONITOR TX log"));
-    m_memo1->setReadOnly(true);
-    m_memo1->setGeometry(59, 16, 310, 186);
-    for (const QString &line : m_txLog.lines())
-        m_memo1->appendPlainText(line);
-    connect(&m_txLog, &TextLog::lineAppended, m_memo1, &QPlainTextEdit::appendPlainText);
-    connect(&m_txLog, &TextLog::cleared, m_memo1, &QPlainTextEdit::clear);
+    makeFixedWindow(this, QStringLiteral("MONITOR"), ClientWidth, ClientHeight);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    m_panel = named(new ColorPanel(QString(), Colors::silver(), this), QStringLiteral("Panel13"),
+                    QStringLiteral("MONITOR panel"));
+    m_panel->setGeometry(0, 0, ClientWidth, ClientHeight);
+    buildLogs();
+    buildDataPanel();
+
+    connect(&serial, &SerialLink::received, this, &TForm2::ComPortRxChar);
+    connect(&udp, &UdpLink::datagramReceived, this, &TForm2::IdUDPServer1UDPRead);
+    connect(&udp, &UdpLink::receiveError, this, &TForm2::IdUDPServer1UDPException);
+}
+
+void TForm2::buildLogs()
+{
+    sideLabel(m_panel, QStringLiteral("Label6"), QStringLiteral("TX"), QPoint(22, 16));
+    sideLabel(m_panel, QStringLiteral("Label7"), QStringLiteral("RX"), QPoint(22, 216));
+
+    m_memo1 = logBox(m_panel, QStringLiteral("Memo1"), QStringLiteral("MONITOR TX log"), QRect(59, 16, 310, 186), true);
+    m_memo2 = logBox(m_panel, QStringLiteral("Memo2"), QStringLiteral("MONITOR RX hex log"),
+                     QRect(59, 208, 310, 185), false);
+    m_memo4 = logBox(m_panel, QStringLiteral("Memo4"), QStringLiteral("MONITOR RX text log"),
+                     QRect(375, 16, 314, 377), false);
+    m_memo1->showLog(m_txLog);
+    m_memo2->showLog(m_rxHexLog);
+    m_memo4->showLog(m_rxTextLog);
+
+    auto *clearTx = clearButton(m_panel, QStringLiteral("Button6"), QStringLiteral("TX log"), QRect(11, 38, 42, 43));
+    connect(clearTx, &QPushButton::clicked, this, &TForm2::Button6Click);
+    auto *clearHex = clearButton(m_panel, QStringLiteral("Button7"), QStringLiteral("RX hex log"), QRect(11, 238, 42, 36));
+    connect(clearHex, &QPushButton::clicked, this, &TForm2::Button7Click);
+    auto *clearText = clearButton(m_panel, QStringLiteral("Button1"), QStringLiteral("RX text log"),
+                                  QRect(695, 183, 43, 49));
+    connect(clearText, &QPushButton::clicked, this, &TForm2::Button1Click);
+}
+
+void TForm2::buildDataPanel()
+{
+    // Right of the client area, so never on screen; reachable only by keyboard focus.
+    auto *panel14 = named(new ColorPanel(QStringLiteral("Panel14"), Colors::moneyGreen(), this),
+                          QStringLiteral("Panel14"), QStringLiteral("Panel14"));
+    panel14->setGeometry(983, 0, 121, 442);
+    auto *panel15 = named(new ColorPanel(QString(), Colors::moneyGreen(), panel14), QStringLiteral("Panel15"),
+                          QStringLiteral("DATA"));
+    panel15->setGeometry(1, 1, 119, 24);
+    auto *label11 = named(new QLabel(QStringLiteral("DATA  "), panel15), QStringLiteral("Label11"),
+                          QStringLiteral("DATA"));
+    QFont bold = label11->font();
+    bold.setBold(true);
+    label11->setFont(bold);
+    label11->setAlignment(Qt::AlignCenter);
+    label11->setGeometry(0, 0, 119, 24);
+
+    m_memo3 = named(new QPlainTextEdit(panel14), QStringLiteral("Memo3"), QStringLiteral("MONITOR DATA"));
+    m_memo3->setReadOnly(true);
+    m_memo3->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_memo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo3->setFont(QFont(QStringLiteral("Arial"), 8));
+    setBase(m_memo3, Colors::cream());
+    m_memo3->setGeometry(1, 26, 119, 415);
+}
+
+void TForm2::replaceDataText(const QString &text)
+{
+    m_memo3->setPlainText(text);
+}
+
+void TForm2::ComPortRxChar(const QByteArray &bytes)
+{
+    // Each byte is one character of code 0-255.
+    m_rxTextLog.appendText(QString::fromLatin1(bytes));
+    m_rxHexLog.appendText(receiveChunkText(bytes));
+}
+
+void TForm2::IdUDPServer1UDPRead(const QByteArray &data, const QString &peerAddress, quint16 peerPort)
+{
+    if (data.isEmpty())
+        return;
+    m_rxHexLog.appendLine(QStringLiteral("PeerIP %1, PeerPort %2 recv Message : \"%3\"")
+                              .arg(peerAddress, QString::number(peerPort), compactHex(data)));
+}
+
+void TForm2::IdUDPServer1UDPException(const QString &peerAddress, const QString &message)
+{
+    m_rxHexLog.appendLine(QStringLiteral("PeerIP %1 Error Message : \"%2\"").arg(peerAddress, message));
+}
+
+void TForm2::Button6Click()
+{
+    m_txLog.clear();
+}
+
+void TForm2::Button7Click()
+{
+    m_rxHexLog.clear();
+}
+
+void TForm2::Button1Click()
+{
+    m_rxTextLog.clear();
 }

@@ -1,0 +1,147 @@
+#include "textlog.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class tst_TextLog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void receivedText_data();
+    void receivedText();
+    void linesOfTheirOwn();
+    void longTextInBoundedPieces();
+    void dropsOldestBeyondLimits_data();
+    void dropsOldestBeyondLimits();
+};
+
+void tst_TextLog::receivedText_data()
+{
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("lastOpen");
+
+    QTest::newRow("CR LF in one chunk") << QStringList{"AB\r\n"} << QStringList{"AB"} << false;
+    QTest::newRow("CR LF split across chunks") << QStringList{"AB\r", "\nCD"} << QStringList{"AB", "CD"} << true;
+    QTest::newRow("CR then text") << QStringList{"A\r", "B"} << QStringList{"A", "B"} << true;
+    QTest::newRow("lone CR") << QStringList{"A\rB"} << QStringList{"A", "B"} << true;
+    QTest::newRow("lone LF") << QStringList{"A\nB"} << QStringList{"A", "B"} << true;
+    QTest::newRow("LF CR is two breaks") << QStringList{"A\n\rB"} << QStringList{"A", "", "B"} << true;
+    QTest::newRow("chunks run on") << QStringList{" 01 02 ", " 03 "} << QStringList{" 01 02  03 "} << true;
+    QTest::newRow("zero bytes kept") << QStringList{QString::fromLatin1("A\0B\x01", 4), QString(QChar(0))}
+                                     << QStringList{QString::fromLatin1("A\0B\x01\0", 5)} << true;
+    QTest::newRow("only line breaks") << QStringList{"\r\n\r\n"} << QStringList{"", ""} << false;
+}
+
+void tst_TextLog::receivedText()
+{
+    QFETCH(QStringList, chunks);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, lastOpen);
+
+    TextLog log;
+    QSignalSpy appended(&log, &TextLog::appended);
+    for (const QString &chunk : chunks)
+        log.appendText(chunk);
+    QCOMPARE(log.lines(), lines);
+    QCOMPARE(log.lineCount(), lines.size());
+    QCOMPARE(log.lastLineOpen(), lastOpen);
+    QCOMPARE(appended.count(), chunks.size());
+}
+
+void tst_TextLog::linesOfTheirOwn()
+{
+    TextLog log;
+    log.appendText(QStringLiteral(" 01 02 "));
+    log.appendLine(QStringLiteral("PeerIP 127.0.0.1 Error Message : \"x\""));
+    log.appendText(QStringLiteral(" 03 "));
+    log.appendLine(QStringLiteral("CH Select    : 01 00 01 20 04 04"));
+    log.appendLine(QStringLiteral("\n")); // the separator line, kept as given
+    log.appendText(QStringLiteral("\r"));
+    log.appendLine(QStringLiteral("after"));
+    log.appendText(QStringLiteral("\n")); // the CR before belonged to a line of its own
+    QCOMPARE(log.lines(), (QStringList{" 01 02 ", "PeerIP 127.0.0.1 Error Message : \"x\"", " 03 ",
+                                       "CH Select    : 01 00 01 20 04 04", "\n", "", "after", ""}));
+    QVERIFY(!log.lastLineOpen());
+}
+
+void tst_TextLog::longTextInBoundedPieces()
+{
+    TextLog log;
+    QString runOn;
+    for (int i = 0; i < 2000; ++i) {
+        const QString chunk = QStringLiteral(" %1 ").arg(i % 256, 2, 16, QLatin1Char('0'));
+        runOn += chunk;
+        log.appendText(chunk);
+    }
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x92\xA1"); // a surrogate pair
+    const QString wide = emoji.repeated(TextLog::PieceLength);
+    log.appendLine(wide);
+    log.appendText(QStringLiteral("tail"));
+
+    QCOMPARE(log.lines(), (QStringList{runOn, wide, QStringLiteral("tail")}));
+    QCOMPARE(log.charCount(), runOn.size() + wide.size() + 4);
+    for (qsizetype i = 0; i < log.pieceCount(); ++i) {
+        const QString &text = log.piece(i).text;
+        QVERIFY2(text.size() <= TextLog::PieceLength, qPrintable(QString::number(i)));
+        QVERIFY2(!text.isEmpty() && !text.back().isHighSurrogate() && !text.front().isLowSurrogate(),
+                 qPrintable(QString::number(i)));
+    }
+}
+
+void tst_TextLog::dropsOldestBeyondLimits_data()
+{
+    QTest::addColumn<qsizetype>("maxLines");
+    QTest::addColumn<qsizetype>("maxChars");
+    QTest::addColumn<int>("appends");
+    QTest::addColumn<bool>("runOn");
+
+    QTest::newRow("line limit") << qsizetype(3) << qsizetype(1'000'000) << 10 << false;
+    QTest::newRow("char limit") << qsizetype(1'000) << qsizetype(2'000) << 500 << false;
+    QTest::newRow("char limit, one run-on line") << qsizetype(1'000) << qsizetype(2'000) << 1'000 << true;
+}
+
+void tst_TextLog::dropsOldestBeyondLimits()
+{
+    QFETCH(qsizetype, maxLines);
+    QFETCH(qsizetype, maxChars);
+    QFETCH(int, appends);
+    QFETCH(bool, runOn);
+
+    TextLog::Limits limits;
+    limits.maxLines = maxLines;
+    limits.maxChars = maxChars;
+    TextLog log(limits);
+    QSignalSpy dropped(&log, &TextLog::frontDropped);
+    QStringList all;
+    for (int i = 0; i < appends; ++i) {
+        const QString text = QStringLiteral("line %1").arg(i, 4, 10, QLatin1Char('0'));
+        if (runOn)
+            log.appendText(text);
+        else
+            log.appendLine(text);
+        all.append(text);
+    }
+
+    QVERIFY(log.lineCount() <= maxLines);
+    QVERIFY(log.charCount() <= maxChars);
+    QVERIFY(log.charCount() > maxChars - TextLog::PieceLength || log.lineCount() == maxLines);
+    qsizetype droppedPieces = 0;
+    for (const QList<QVariant> &signal : dropped)
+        droppedPieces += signal.at(0).value<qsizetype>();
+    QVERIFY(droppedPieces > 0);
+
+    // What is left is the newest text, whole.
+    qsizetype chars = 0;
+    for (qsizetype i = 0; i < log.pieceCount(); ++i)
+        chars += log.piece(i).text.size();
+    QCOMPARE(chars, log.charCount());
+    const QString kept = log.lines().join(u'|');
+    const QString newest = all.join(runOn ? QString() : QStringLiteral("|"));
+    QVERIFY(newest.endsWith(kept));
+    if (!runOn)
+        QCOMPARE(log.lines().first(), all.at(appends - log.lineCount()));
+}
+
+QTEST_GUILESS_MAIN(tst_TextLog)
+#include "tst_textlog.moc"

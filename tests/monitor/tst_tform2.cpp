@@ -1,0 +1,220 @@
+#include "formdriver.h"
+#include "frames.h"
+#include "hex.h"
+#include "logview.h"
+#include "ptypair.h"
+#include "recorders.h"
+#include "seriallink.h"
+#include "tform1.h"
+#include "tform2.h"
+#include "udpreceiver.h"
+
+#include <QPushButton>
+#include <QUdpSocket>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// The real main window with its links pointed at loopback and a pty.
+struct Bench
+{
+    Bench()
+    {
+        env.messages = &messages;
+        env.pause = pauses.function();
+        env.udpDestinationPort = controller.port();
+        form = std::make_unique<TForm1>(env);
+        monitor = form->monitorWindow();
+    }
+
+    // Ethenet mode on a free local port, with 127.0.0.1 as the one target.
+    void connectUdp()
+    {
+        typeInto(control<QWidget>(form.get(), QStringLiteral("Edit2")), QStringLiteral("0"));
+        clickControl(control<QPushButton>(form.get(), QStringLiteral("Button17")));
+        clickControl(control<QWidget>(form.get(), QStringLiteral("Panel2")));
+        clickControl(control<QPushButton>(form.get(), QStringLiteral("Button2")));
+        typeInto(control<QWidget>(form.get(), QStringLiteral("Edit1")), QStringLiteral("127.0.0.1"));
+        clickControl(control<QPushButton>(form.get(), QStringLiteral("Button6")));
+        QVERIFY(form->udpLink().isActive());
+    }
+
+    void connectSerial()
+    {
+        QVERIFY(pty.isValid());
+        SerialSettings settings;
+        settings.portName = pty.slavePath();
+        form->serialLink().setSettings(settings);
+        clickControl(control<QPushButton>(form.get(), QStringLiteral("Button2")));
+        QVERIFY(form->serialLink().isOpen());
+    }
+
+    // A datagram from a socket of the test, as a controller would answer.
+    quint16 sendToProgram(const QByteArray &data)
+    {
+        if (!peer.isValid())
+            peer.bind(QHostAddress::LocalHost, 0);
+        peer.writeDatagram(data, QHostAddress::LocalHost, form->udpLink().boundPort());
+        return peer.localPort();
+    }
+
+    LogView *memo(const char *name) { return control<LogView>(monitor, QString::fromLatin1(name)); }
+
+    RecordingMessages messages;
+    RecordingPauses pauses;
+    UdpReceiver controller;
+    AppEnvironment env;
+    PtyPair pty;
+    QUdpSocket peer;
+    std::unique_ptr<TForm1> form;
+    TForm2 *monitor = nullptr;
+};
+
+} // namespace
+
+class tst_TForm2 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void serialReceiveFillsBothLogs();
+    void serialReceivesRunOn();
+    void datagramGivesOneLine_data();
+    void datagramGivesOneLine();
+    void txLogCompleteWhenOpened();
+    void clearButtonEmptiesOnlyItsLog_data();
+    void clearButtonEmptiesOnlyItsLog();
+};
+
+void tst_TForm2::serialReceiveFillsBothLogs()
+{
+    Bench bench;
+    bench.connectSerial();
+    bench.monitor->show();
+    bench.pty.writeMaster(QByteArray::fromHex("41420D0A"));
+    QTRY_COMPARE(bench.monitor->rxHexLog().lines(), QStringList{" 41 42 0D 0A "});
+    QCOMPARE(bench.monitor->rxTextLog().lines(), QStringList{"AB"});
+    QVERIFY(!bench.monitor->rxTextLog().lastLineOpen());
+
+    // Zero bytes and other control characters are kept and shown, and cut nothing.
+    bench.pty.writeMaster(QByteArray("x\0y\x1B", 4));
+    QTRY_COMPARE(bench.monitor->rxTextLog().lines(), (QStringList{"AB", QString::fromLatin1("x\0y\x1B", 4)}));
+    QCOMPARE(bench.memo("Memo4")->visiblePieces(), (QStringList{"AB", QString::fromUtf8("x\u2400y\u241B")}));
+    QCOMPARE(bench.memo("Memo2")->visiblePieces(), QStringList{" 41 42 0D 0A  78 00 79 1B "});
+}
+
+void tst_TForm2::serialReceivesRunOn()
+{
+    Bench bench;
+    bench.connectSerial();
+    bench.pty.writeMaster(QByteArray::fromHex("0102"));
+    QTRY_COMPARE(bench.monitor->rxHexLog().lines(), QStringList{" 01 02 "});
+    bench.pty.writeMaster(QByteArray::fromHex("03"));
+    QTRY_COMPARE(bench.monitor->rxHexLog().lines(), QStringList{" 01 02  03 "});
+    QCOMPARE(bench.monitor->rxTextLog().lines(), QStringList{QString::fromLatin1("\x01\x02\x03")});
+
+    // Long after, both logs still show their ends.
+    for (int i = 0; i < 300; ++i)
+        bench.pty.writeMaster(QByteArray("0123456789\r\n"));
+    bench.pty.writeMaster(QByteArray("last"));
+    bench.monitor->show();
+    QTRY_COMPARE(bench.memo("Memo4")->visiblePieces().last(), QStringLiteral("last"));
+    QVERIFY(bench.memo("Memo2")->visiblePieces().last().endsWith(QStringLiteral(" 6C 61 73 74 ")));
+}
+
+void tst_TForm2::datagramGivesOneLine_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<QString>("line"); // %1: the sender's port
+
+    QTest::newRow("CH3 select") << QByteArray::fromHex("010001200104")
+                                << "PeerIP 127.0.0.1, PeerPort %1 recv Message : \"010001200104\"";
+    QTest::newRow("8192 bytes, the most there is room for")
+        << QByteArray(8192, '\xAB')
+        << "PeerIP 127.0.0.1, PeerPort %1 recv Message : \"" + QStringLiteral("AB").repeated(8192) + "\"";
+    QTest::newRow("8193 bytes, too long")
+        << QByteArray(8193, '\x01')
+        << "PeerIP 127.0.0.1 Error Message : \"Datagram of 8193 bytes exceeds the 8192-byte buffer\"";
+}
+
+void tst_TForm2::datagramGivesOneLine()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(QString, line);
+
+    Bench bench;
+    bench.connectUdp();
+    bench.sendToProgram(QByteArray()); // an empty datagram adds nothing
+    const quint16 port = bench.sendToProgram(datagram);
+    const QString expected = line.contains(QStringLiteral("%1")) ? line.arg(port) : line;
+    QTRY_COMPARE(bench.monitor->rxHexLog().lines(), QStringList{expected});
+    QCOMPARE(bench.monitor->rxTextLog().lineCount(), 0);
+    QVERIFY(bench.messages.errors.isEmpty());
+}
+
+void tst_TForm2::txLogCompleteWhenOpened()
+{
+    Bench bench;
+    bench.connectUdp();
+    auto *comForm = control<QPushButton>(bench.form.get(), QStringLiteral("Button7"));
+    auto *monitorButton = control<QPushButton>(bench.form.get(), QStringLiteral("Button5"));
+    const QString sent = QStringLiteral("COMFORM : ") + hexRendering(protocol::comForm());
+
+    for (int i = 0; i < 3; ++i)
+        clickControl(comForm);
+    QCOMPARE(bench.controller.receive(3).size(), 3);
+    QVERIFY(!bench.monitor->isVisible());
+
+    clickControl(monitorButton);
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    const QStringList shown{sent, QString(), sent, QString(), sent, QString()};
+    QCOMPARE(bench.memo("Memo1")->visiblePieces(), shown);
+
+    // Closed, sent to, and opened again: nothing written meanwhile is missing.
+    bench.monitor->close();
+    clickControl(comForm);
+    QVERIFY(!bench.monitor->isVisible());
+    clickControl(monitorButton);
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    QCOMPARE(bench.memo("Memo1")->visiblePieces(), (shown + QStringList{sent, QString()}));
+    QCOMPARE(bench.form->txLog().lineCount(), 8);
+}
+
+void tst_TForm2::clearButtonEmptiesOnlyItsLog_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("cleared"); // 0 TX, 1 RX hex, 2 RX text
+
+    QTest::newRow("TX") << "Button6" << 0;
+    QTest::newRow("RX hex") << "Button7" << 1;
+    QTest::newRow("RX text") << "Button1" << 2;
+}
+
+void tst_TForm2::clearButtonEmptiesOnlyItsLog()
+{
+    QFETCH(QString, button);
+    QFETCH(int, cleared);
+
+    TextLog txLog;
+    SerialLink serial;
+    UdpLink udp;
+    TForm2 monitor(txLog, serial, udp);
+    monitor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    TextLog *logs[3] = {&txLog, &monitor.rxHexLog(), &monitor.rxTextLog()};
+    const char *memos[3] = {"Memo1", "Memo2", "Memo4"};
+    for (TextLog *log : logs) {
+        log->appendLine(QStringLiteral("first"));
+        log->appendText(QStringLiteral("second"));
+    }
+
+    clickControl(control<QPushButton>(&monitor, button));
+    for (int i = 0; i < 3; ++i) {
+        const QStringList expected = i == cleared ? QStringList() : QStringList{"first", "second"};
+        QCOMPARE(logs[i]->lines(), expected);
+        QCOMPARE(control<LogView>(&monitor, QString::fromLatin1(memos[i]))->visiblePieces(), expected);
+    }
+}
+
+QTEST_MAIN(tst_TForm2)
+#include "tst_tform2.moc"
