@@ -1,13 +1,9 @@
-#include "formdriver.h"
 #include "frames.h"
 #include "hex.h"
 #include "logview.h"
-#include "ptypair.h"
-#include "recorders.h"
+#include "mainwindowbench.h"
 #include "seriallink.h"
-#include "tform1.h"
 #include "tform2.h"
-#include "udpreceiver.h"
 
 #include <QPushButton>
 #include <QUdpSocket>
@@ -17,57 +13,27 @@
 namespace {
 
 // The real main window with its links pointed at loopback and a pty.
-struct Bench
+struct Bench : MainWindowBench
 {
-    Bench()
-    {
-        env.messages = &messages;
-        env.pause = pauses.function();
-        env.udpDestinationPort = controller.port();
-        form = std::make_unique<TForm1>(env);
-        monitor = form->monitorWindow();
-    }
+    Bench() : monitor(form().monitorWindow()) {}
 
-    // Ethenet mode on a free local port, with 127.0.0.1 as the one target.
-    void connectUdp()
-    {
-        typeInto(control<QWidget>(form.get(), QStringLiteral("Edit2")), QStringLiteral("0"));
-        clickControl(control<QPushButton>(form.get(), QStringLiteral("Button17")));
-        clickControl(control<QWidget>(form.get(), QStringLiteral("Panel2")));
-        clickControl(control<QPushButton>(form.get(), QStringLiteral("Button2")));
-        typeInto(control<QWidget>(form.get(), QStringLiteral("Edit1")), QStringLiteral("127.0.0.1"));
-        clickControl(control<QPushButton>(form.get(), QStringLiteral("Button6")));
-        QVERIFY(form->udpLink().isActive());
-    }
-
-    void connectSerial()
-    {
-        QVERIFY(pty.isValid());
-        SerialSettings settings;
-        settings.portName = pty.slavePath();
-        form->serialLink().setSettings(settings);
-        clickControl(control<QPushButton>(form.get(), QStringLiteral("Button2")));
-        QVERIFY(form->serialLink().isOpen());
-    }
+    // Ethenet mode with 127.0.0.1 as the one target.
+    void connectUdp() { MainWindowBench::connectUdp({QStringLiteral("127.0.0.1")}); }
+    void connectSerial() { MainWindowBench::connectSerial(pty); }
 
     // A datagram from a socket of the test, as a controller would answer.
     quint16 sendToProgram(const QByteArray &data)
     {
         if (!peer.isValid())
             peer.bind(QHostAddress::LocalHost, 0);
-        peer.writeDatagram(data, QHostAddress::LocalHost, form->udpLink().boundPort());
+        peer.writeDatagram(data, QHostAddress::LocalHost, form().udpLink().boundPort());
         return peer.localPort();
     }
 
     LogView *memo(const char *name) { return control<LogView>(monitor, QString::fromLatin1(name)); }
 
-    RecordingMessages messages;
-    RecordingPauses pauses;
-    UdpReceiver controller;
-    AppEnvironment env;
     PtyPair pty;
     QUdpSocket peer;
-    std::unique_ptr<TForm1> form;
     TForm2 *monitor = nullptr;
 };
 
@@ -156,13 +122,13 @@ void tst_TForm2::txLogCompleteWhenOpened()
 {
     Bench bench;
     bench.connectUdp();
-    auto *comForm = control<QPushButton>(bench.form.get(), QStringLiteral("Button7"));
-    auto *monitorButton = control<QPushButton>(bench.form.get(), QStringLiteral("Button5"));
+    auto *comForm = control<QPushButton>(&bench.form(), QStringLiteral("Button7"));
+    auto *monitorButton = control<QPushButton>(&bench.form(), QStringLiteral("Button5"));
     const QString sent = QStringLiteral("COMFORM : ") + hexRendering(protocol::comForm());
 
     for (int i = 0; i < 3; ++i)
         clickControl(comForm);
-    QCOMPARE(bench.controller.receive(3).size(), 3);
+    QCOMPARE(bench.receiver().receive(3).size(), 3);
     QVERIFY(!bench.monitor->isVisible());
 
     clickControl(monitorButton);
@@ -177,7 +143,7 @@ void tst_TForm2::txLogCompleteWhenOpened()
     clickControl(monitorButton);
     QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
     QCOMPARE(bench.memo("Memo1")->visiblePieces(), (shown + QStringList{sent, QString()}));
-    QCOMPARE(bench.form->txLog().lineCount(), 8);
+    QCOMPARE(bench.form().txLog().lineCount(), 8);
 }
 
 void tst_TForm2::clearButtonEmptiesOnlyItsLog_data()
