@@ -34,8 +34,8 @@ struct LogCase
 
 struct Cost
 {
-    double appendUs;   // model and box, no repaint
-    double repaintUs;  // the same, each append followed by a pass of the event loop
+    double appendUs;  // model and box, no repaint
+    double repaintUs; // the same, each append followed by a pass of the event loop
 };
 
 double residentMiB()
@@ -122,50 +122,50 @@ int main(int argc, char *argv[])
     monitor.show();
     QCoreApplication::processEvents();
 
-    const std::vector<qsizetype> lineSizes = quick ? std::vector<qsizetype>{100, 1'000, 10'000, 100'000}
-                                                   : std::vector<qsizetype>{1'000, 10'000, 100'000, 1'000'000};
-    const std::vector<qsizetype> byteSizes = quick ? std::vector<qsizetype>{1'000, 10'000, 100'000, 1'000'000}
-                                                   : std::vector<qsizetype>{1'000, 100'000, 1'000'000, 10'000'000};
+    const std::vector<qsizetype> lineSizes =
+        quick ? std::vector<qsizetype>{100, 1'000, 10'000, 100'000}
+              : std::vector<qsizetype>{1'000, 10'000, 100'000, 1'000'000};
+    const std::vector<qsizetype> byteSizes =
+        quick ? std::vector<qsizetype>{1'000, 10'000, 100'000, 1'000'000}
+              : std::vector<qsizetype>{1'000, 100'000, 1'000'000, 10'000'000};
     const QString labels[3] = {QStringLiteral("CH Select    : "), QStringLiteral("Bright Value : "),
                                QStringLiteral("COMFORM : ")};
 
     std::vector<LogCase> cases;
-    cases.push_back({"TX log (Memo1), sent frames", "lines", lineSizes,
-                     &txLog,
-                     [&](int n) {
+    cases.push_back({"TX log (Memo1), sent frames", "lines", lineSizes, &txLog, [&](int n) {
                          if (n % 3 == 2)
                              txLog.appendLine(QStringLiteral("\n"));
                          else
                              txLog.appendLine(labels[n % 3] + hexRendering(sequenceBytes(n, 6)));
                      }});
-    cases.push_back({"RX hex log (Memo2), UDP lines", "lines", lineSizes,
-                     &monitor.rxHexLog(),
-                     [&](int n) {
-                         Q_EMIT udp.datagramReceived(sequenceBytes(n, 6), QStringLiteral("127.0.0.1"), 50000);
-                     }});
-    cases.push_back({"RX text log (Memo4), serial text", "lines", lineSizes,
-                     &monitor.rxTextLog(),
-                     [&](int n) {
-                         // a line of received text in two receives, with a zero byte in it
-                         QByteArray bytes = "T=" + QByteArray::number(n) + '\0' + "OK";
-                         if (n % 2)
-                             bytes = "  " + QByteArray::number(n) + "\r\n";
-                         monitor.rxTextLog().appendText(QString::fromLatin1(bytes));
-                     }});
-    cases.push_back({"RX hex log (Memo2), serial run-on", "bytes", byteSizes,
-                     &monitor.rxHexLog(),
-                     [&](int n) { monitor.rxHexLog().appendText(receiveChunkText(sequenceBytes(n, 8))); }});
+    cases.push_back(
+        {"RX hex log (Memo2), UDP lines", "lines", lineSizes, &monitor.rxHexLog(), [&](int n) {
+             Q_EMIT udp.datagramReceived(sequenceBytes(n, 6), QStringLiteral("127.0.0.1"), 50000);
+         }});
+    cases.push_back(
+        {"RX text log (Memo4), serial text", "lines", lineSizes, &monitor.rxTextLog(), [&](int n) {
+             // a line of received text in two receives, with a zero byte in it
+             QByteArray bytes = "T=" + QByteArray::number(n) + '\0' + "OK";
+             if (n % 2)
+                 bytes = "  " + QByteArray::number(n) + "\r\n";
+             monitor.rxTextLog().appendText(QString::fromLatin1(bytes));
+         }});
+    cases.push_back(
+        {"RX hex log (Memo2), serial run-on", "bytes", byteSizes, &monitor.rxHexLog(),
+         [&](int n) { monitor.rxHexLog().appendText(receiveChunkText(sequenceBytes(n, 8))); }});
 
     std::printf("Cost of one append, median of 5 batches of 500 (microseconds)\n");
-    std::printf("%-36s %12s %10s %16s %9s\n", "log", "holds", "append", "append+repaint", "RSS MiB");
+    std::printf("%-36s %12s %10s %16s %9s\n", "log", "holds", "append", "append+repaint",
+                "RSS MiB");
     int counter = 0;
     for (const LogCase &log : cases) {
         std::vector<Cost> costs;
         for (qsizetype size : log.sizes) {
             const Cost cost = measure(log, size, counter);
             costs.push_back(cost);
-            std::printf("%-36s %8lld %-5s %10.2f %16.2f %9.0f\n", log.name, static_cast<long long>(size), log.unit,
-                        cost.appendUs, cost.repaintUs, residentMiB());
+            std::printf("%-36s %8lld %-5s %10.2f %16.2f %9.0f\n", log.name,
+                        static_cast<long long>(size), log.unit, cost.appendUs, cost.repaintUs,
+                        residentMiB());
             std::fflush(stdout);
         }
         std::printf("%-36s ratio largest/smallest: append %.2f, append+repaint %.2f\n", log.name,
@@ -174,7 +174,8 @@ int main(int argc, char *argv[])
         if (!quick) {
             // Full: from here on every append drops the oldest text as well.
             bool full = false;
-            const auto connection = QObject::connect(log.log, &TextLog::frontDropped, [&] { full = true; });
+            const auto connection =
+                QObject::connect(log.log, &TextLog::frontDropped, [&] { full = true; });
             while (!full) {
                 log.append(counter++);
                 if (counter % 4096 == 0)
@@ -182,8 +183,10 @@ int main(int argc, char *argv[])
             }
             QObject::disconnect(connection);
             const Cost cost = measure(log, log.size(), counter);
-            std::printf("%-36s %8lld %-5s %10.2f %16.2f %9.0f  (full: oldest dropped on each append)\n", log.name,
-                        static_cast<long long>(log.size()), log.unit, cost.appendUs, cost.repaintUs, residentMiB());
+            std::printf(
+                "%-36s %8lld %-5s %10.2f %16.2f %9.0f  (full: oldest dropped on each append)\n",
+                log.name, static_cast<long long>(log.size()), log.unit, cost.appendUs,
+                cost.repaintUs, residentMiB());
         }
         std::printf("\n");
         log.clear();

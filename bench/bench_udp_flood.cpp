@@ -7,9 +7,9 @@
 #include "formdriver.h"
 #include "logview.h"
 #include "recorders.h"
+#include "textlog.h"
 #include "tform1.h"
 #include "tform2.h"
-#include "textlog.h"
 #include "udpreceiver.h"
 
 #include <QApplication>
@@ -42,10 +42,11 @@ void flood(quint16 port, int rate, int total, std::atomic<int> &sent, std::atomi
         const auto due = start + std::chrono::microseconds(qint64(n) * 1'000'000 / rate);
         if (n % 10 == 0)
             std::this_thread::sleep_until(due); // in bursts of ten
-        const unsigned char datagram[9] = {0x01, 0x00, 0x01, 0x20, quint8(n >> 24), quint8(n >> 16),
-                                           quint8(n >> 8), quint8(n), 0x04};
-        if (::sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to) ==
-            sizeof datagram)
+        const unsigned char datagram[9] = {
+            0x01,           0x00,      0x01, 0x20, quint8(n >> 24), quint8(n >> 16),
+            quint8(n >> 8), quint8(n), 0x04};
+        if (::sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr *>(&to),
+                     sizeof to) == sizeof datagram)
             ++sent;
         else
             ++failed;
@@ -96,8 +97,8 @@ int main(int argc, char *argv[])
     clickControl(control<QPushButton>(&form, QStringLiteral("Button5")));
     TForm2 *monitor = form.monitorWindow();
     if (!form.udpLink().isActive() || !monitor->isVisible()) {
-        std::fprintf(stderr, "could not set up: UDP active %d, MONITOR shown %d\n", form.udpLink().isActive(),
-                     monitor->isVisible());
+        std::fprintf(stderr, "could not set up: UDP active %d, MONITOR shown %d\n",
+                     form.udpLink().isActive(), monitor->isVisible());
         return 1;
     }
     const TextLog &log = monitor->rxHexLog();
@@ -154,17 +155,24 @@ int main(int argc, char *argv[])
 
     std::vector<double> sorted = lateness;
     std::sort(sorted.begin(), sorted.end());
-    const auto percentile = [&](double p) { return sorted.empty() ? 0.0 : sorted[size_t(p * (sorted.size() - 1))]; };
+    const auto percentile = [&](double p) {
+        return sorted.empty() ? 0.0 : sorted[size_t(p * (sorted.size() - 1))];
+    };
 
-    std::printf("flood: %d datagrams of 9 bytes at %d a second (%d s), from 127.0.0.1 into TForm1, MONITOR shown\n",
+    std::printf("flood: %d datagrams of 9 bytes at %d a second (%d s), from 127.0.0.1 into TForm1, "
+                "MONITOR shown\n",
                 total, rate, seconds);
     std::printf("sent %d, send failures %d, run time %.2f s\n", int(sent), int(failed), elapsedS);
-    std::printf("RX hex log: %lld lines; missing %lld, duplicated %d, malformed %d, error boxes %lld\n",
-                static_cast<long long>(log.lineCount()), static_cast<long long>(missing), duplicates, malformed,
-                static_cast<long long>(messages.errors.size()));
-    std::printf("event loop, %d ms timer, %zu ticks: lateness median %.2f ms, 99.9%% %.2f ms, worst %.2f ms\n",
-                TickMs, lateness.size(), percentile(0.5), percentile(0.999), sorted.empty() ? 0.0 : sorted.back());
-    const QStringList onScreen = control<LogView>(monitor, QStringLiteral("Memo2"))->visiblePieces();
+    std::printf(
+        "RX hex log: %lld lines; missing %lld, duplicated %d, malformed %d, error boxes %lld\n",
+        static_cast<long long>(log.lineCount()), static_cast<long long>(missing), duplicates,
+        malformed, static_cast<long long>(messages.errors.size()));
+    std::printf("event loop, %d ms timer, %zu ticks: lateness median %.2f ms, 99.9%% %.2f ms, "
+                "worst %.2f ms\n",
+                TickMs, lateness.size(), percentile(0.5), percentile(0.999),
+                sorted.empty() ? 0.0 : sorted.back());
+    const QStringList onScreen =
+        control<LogView>(monitor, QStringLiteral("Memo2"))->visiblePieces();
     std::printf("MONITOR RX hex log, last line on screen: %s\n",
                 onScreen.isEmpty() ? "(none)" : qPrintable(onScreen.last()));
     return missing == 0 && malformed == 0 ? 0 : 1;

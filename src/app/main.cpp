@@ -9,7 +9,8 @@
 
 int main(int argc, char *argv[])
 {
-    const QString message = missingDisplayMessage(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+    const QString message =
+        missingDisplayMessage(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     if (!message.isEmpty()) {
         std::fputs(message.toLocal8Bit().constData(), stderr);
         return 2;

@@ -17,16 +17,14 @@ QComboBox *choice(QWidget *parent, const QString &name)
     return named(new QComboBox(parent), name, name);
 }
 
-template <typename Value>
-void select(QComboBox *box, Value value)
+template <typename Value> void select(QComboBox *box, Value value)
 {
     const int index = box->findData(QVariant::fromValue(int(value)));
     if (index >= 0)
         box->setCurrentIndex(index);
 }
 
-template <typename Value>
-Value selected(const QComboBox *box)
+template <typename Value> Value selected(const QComboBox *box)
 {
     return Value(box->currentData().toInt());
 }
@@ -43,9 +41,10 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings &settings, QWidget *pa
     m_port->setEditable(true);
     m_port->setInsertPolicy(QComboBox::NoInsert);
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        const QString label = info.description().isEmpty()
-                                  ? info.systemLocation()
-                                  : QStringLiteral("%1  (%2)").arg(info.systemLocation(), info.description());
+        const QString label =
+            info.description().isEmpty()
+                ? info.systemLocation()
+                : QStringLiteral("%1  (%2)").arg(info.systemLocation(), info.description());
         m_port->addItem(label, info.systemLocation());
     }
     const int known = m_port->findData(settings.portName);
@@ -63,7 +62,8 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings &settings, QWidget *pa
     m_baudRate->setEditText(QString::number(settings.baudRate));
 
     m_dataBits = choice(this, QStringLiteral("Data bits"));
-    for (auto bits : {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7, QSerialPort::Data8})
+    for (auto bits :
+         {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7, QSerialPort::Data8})
         m_dataBits->addItem(QString::number(int(bits)), int(bits));
     select(m_dataBits, settings.dataBits);
 
@@ -84,7 +84,8 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings &settings, QWidget *pa
     m_flowControl = choice(this, QStringLiteral("Flow control"));
     m_flowControl->addItem(QStringLiteral("None"), int(QSerialPort::NoFlowControl));
     m_flowControl->addItem(QStringLiteral("Hardware (RTS/CTS)"), int(QSerialPort::HardwareControl));
-    m_flowControl->addItem(QStringLiteral("Software (XON/XOFF)"), int(QSerialPort::SoftwareControl));
+    m_flowControl->addItem(QStringLiteral("Software (XON/XOFF)"),
+                           int(QSerialPort::SoftwareControl));
     select(m_flowControl, settings.flowControl);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -108,7 +109,8 @@ SerialSettings SerialSetupDialog::settings() const
     SerialSettings result;
     // A listed port carries its device path; anything typed is taken as it stands.
     const int index = m_port->findText(m_port->currentText());
-    result.portName = index >= 0 ? m_port->itemData(index).toString() : m_port->currentText().trimmed();
+    result.portName =
+        index >= 0 ? m_port->itemData(index).toString() : m_port->currentText().trimmed();
     const int rate = m_baudRate->currentText().toInt();
     result.baudRate = rate > 0 ? rate : m_initial.baudRate; // an emptied box keeps the rate
     result.dataBits = selected<QSerialPort::DataBits>(m_dataBits);

@@ -44,7 +44,8 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 QLabel *framedLabel(QWidget *parent, const QString &panelName, const QString &labelName,
                     const QString &caption, const QRect &geometry)
 {
-    auto *panel = named(new ColorPanel(QString(), Colors::moneyGreen(), parent), panelName, caption);
+    auto *panel =
+        named(new ColorPanel(QString(), Colors::moneyGreen(), parent), panelName, caption);
     panel->setGeometry(geometry);
     auto *label = named(new QLabel(caption, panel), labelName, caption);
     label->setGeometry(0, 0, geometry.width(), geometry.height());
@@ -56,8 +57,8 @@ QLabel *framedLabel(QWidget *parent, const QString &panelName, const QString &la
 
 TForm1::TForm1(const AppEnvironment &environment, QWidget *parent)
     : QWidget(parent), m_env(environment), m_messages(*environment.messages),
-      m_udp(environment.udpDestinationPort), m_sender(m_serial, m_udp, m_targets, m_txLog,
-                                                      m_messages, environment.pause)
+      m_udp(environment.udpDestinationPort),
+      m_sender(m_serial, m_udp, m_targets, m_txLog, m_messages, environment.pause)
 {
     setObjectName(QStringLiteral("Form1"));
     makeFixedWindow(this, caption(), ClientWidth, ClientHeight);
@@ -77,33 +78,35 @@ TForm1::TForm1(const AppEnvironment &environment, QWidget *parent)
     m_monitor = std::make_unique<TForm2>(m_txLog, m_serial, m_udp);
     m_ethernetSetup = std::make_unique<TForm3>();
     m_ipSetup = std::make_unique<TForm4>();
-    for (QWidget *window : {static_cast<QWidget *>(m_monitor.get()),
-                            static_cast<QWidget *>(m_ethernetSetup.get()),
-                            static_cast<QWidget *>(m_ipSetup.get())})
+    for (QWidget *window :
+         {static_cast<QWidget *>(m_monitor.get()), static_cast<QWidget *>(m_ethernetSetup.get()),
+          static_cast<QWidget *>(m_ipSetup.get())})
         window->setAttribute(Qt::WA_QuitOnClose, false); // closing only hides them
 }
 
 TForm1::~TForm1() = default;
 
-template <typename Handler>
-void TForm1::onClick(QPushButton *button, Handler handler)
+template <typename Handler> void TForm1::onClick(QPushButton *button, Handler handler)
 {
-    connect(button, &QPushButton::clicked, this, guarded(m_messages, [this, handler] { (this->*handler)(); }));
+    connect(button, &QPushButton::clicked, this,
+            guarded(m_messages, [this, handler] { (this->*handler)(); }));
 }
 
 void TForm1::buildButtonBar()
 {
-    m_buttonBar = named(new ColorPanel(QString(), Colors::skyBlue(), this), QStringLiteral("Panel53"),
-                        QStringLiteral("Link bar"));
+    m_buttonBar = named(new ColorPanel(QString(), Colors::skyBlue(), this),
+                        QStringLiteral("Panel53"), QStringLiteral("Link bar"));
     m_buttonBar->setGeometry(0, 0, BarWidth, ClientHeight);
     const int x = (BarWidth - ButtonWidth) / 2;
 
-    m_modePanel = named(new ColorPanel(QStringLiteral("RS232"), Colors::activeBorder(), m_buttonBar),
-                        QStringLiteral("Panel2"), QStringLiteral("Link mode"));
+    m_modePanel =
+        named(new ColorPanel(QStringLiteral("RS232"), Colors::activeBorder(), m_buttonBar),
+              QStringLiteral("Panel2"), QStringLiteral("Link mode"));
     m_modePanel->setFont(modeFont());
     m_modePanel->setFocusPolicy(Qt::StrongFocus);
     m_modePanel->setGeometry(x, 12, ButtonWidth, 26);
-    connect(m_modePanel, &ColorPanel::clicked, this, guarded(m_messages, [this] { Panel2Click(); }));
+    connect(m_modePanel, &ColorPanel::clicked, this,
+            guarded(m_messages, [this] { Panel2Click(); }));
 
     m_setupButton = button(m_buttonBar, QStringLiteral("Button1"), QStringLiteral("SETUP"));
     m_setupButton->setGeometry(x, 46, ButtonWidth, ButtonHeight);
@@ -113,8 +116,8 @@ void TForm1::buildButtonBar()
     m_connectButton->setGeometry(x, 102, ButtonWidth, ButtonHeight);
     onClick(m_connectButton, &TForm1::Button2Click);
 
-    m_lamp = named(new ColorPanel(QString(), Colors::grayText(), m_buttonBar), QStringLiteral("Panel4"),
-                   QStringLiteral("Connection lamp"));
+    m_lamp = named(new ColorPanel(QString(), Colors::grayText(), m_buttonBar),
+                   QStringLiteral("Panel4"), QStringLiteral("Connection lamp"));
     m_lamp->setGeometry((BarWidth - 40) / 2, 160, 40, 25);
 
     auto *monitor = button(m_buttonBar, QStringLiteral("Button5"), QStringLiteral("MONITOR"));
@@ -136,7 +139,8 @@ void TForm1::buildButtonBar()
 
 void TForm1::buildTabs()
 {
-    m_tabs = named(new QTabWidget(this), QStringLiteral("PageControl1"), QStringLiteral("Controller tabs"));
+    m_tabs = named(new QTabWidget(this), QStringLiteral("PageControl1"),
+                   QStringLiteral("Controller tabs"));
     m_tabs->setGeometry(BarWidth, 1, TabsWidth, TabsHeight);
     const QString captions[4] = {QStringLiteral("KA"), QStringLiteral("KB"), QStringLiteral("KC"),
                                  QStringLiteral("KB-PAGE")};
@@ -167,15 +171,16 @@ void TForm1::buildTargetSide()
     m_ipAll->setChecked(true);
     connect(m_ipAll, &QCheckBox::toggled, this, guarded(m_messages, [this] { CheckBox17Click(); }));
 
-    m_targetView = named(new QListView(this), QStringLiteral("CheckListBox1"), QStringLiteral("Target list"));
+    m_targetView =
+        named(new QListView(this), QStringLiteral("CheckListBox1"), QStringLiteral("Target list"));
     m_targetView->setModel(&m_targets);
     m_targetView->setGeometry(x, 118, inner, 177);
     m_targetView->setEnabled(false);
 
     framedLabel(this, QStringLiteral("Panel3"), QStringLiteral("Label1"), QStringLiteral("IP"),
                 QRect(x, 299, inner, 18));
-    m_addressEdit = named(new QLineEdit(QStringLiteral("192.168.0.230"), this), QStringLiteral("Edit1"),
-                          QStringLiteral("Target address"));
+    m_addressEdit = named(new QLineEdit(QStringLiteral("192.168.0.230"), this),
+                          QStringLiteral("Edit1"), QStringLiteral("Target address"));
     m_addressEdit->setGeometry(x, 319, inner, 21);
 
     auto *add = button(this, QStringLiteral("Button6"), QStringLiteral("IP_ADD"));
@@ -185,8 +190,8 @@ void TForm1::buildTargetSide()
     remove->setGeometry(x + 53, 342, 52, 24);
     onClick(remove, &TForm1::Button18Click);
 
-    framedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Label2"), QStringLiteral("Server_PORT"),
-                QRect(x, 370, inner, 18));
+    framedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Label2"),
+                QStringLiteral("Server_PORT"), QRect(x, 370, inner, 18));
     m_portEdit = named(new QLineEdit(QStringLiteral("50000"), this), QStringLiteral("Edit2"),
                        QStringLiteral("UDP local port"));
     m_portEdit->setGeometry(x, 389, inner, 21);
@@ -197,9 +202,11 @@ void TForm1::buildTargetSide()
 
 void TForm1::connectLinks()
 {
-    connect(&m_serial, &SerialLink::opened, this, [this] { showLinkUp(QStringLiteral("DISCONT")); });
+    connect(&m_serial, &SerialLink::opened, this,
+            [this] { showLinkUp(QStringLiteral("DISCONT")); });
     connect(&m_serial, &SerialLink::closed, this, [this] { showLinkDown(); });
-    connect(&m_serial, &SerialLink::lost, this, [this](const QString &message) { m_messages.showError(message); });
+    connect(&m_serial, &SerialLink::lost, this,
+            [this](const QString &message) { m_messages.showError(message); });
 }
 
 void TForm1::FormCreate()
@@ -217,9 +224,9 @@ void TForm1::FormClose()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     runGuarded(m_messages, [this] { FormClose(); });
-    for (QWidget *window : {static_cast<QWidget *>(m_monitor.get()),
-                            static_cast<QWidget *>(m_ethernetSetup.get()),
-                            static_cast<QWidget *>(m_ipSetup.get())})
+    for (QWidget *window :
+         {static_cast<QWidget *>(m_monitor.get()), static_cast<QWidget *>(m_ethernetSetup.get()),
+          static_cast<QWidget *>(m_ipSetup.get())})
         window->hide();
     event->accept();
 }

@@ -61,22 +61,21 @@ private:
     void FormCreate();
     void FormClose();
 
-    void Panel2Click();    // link mode switch
-    void Button1Click();   // SETUP
-    void Button2Click();   // CONNECT / DISCONT / DICONNECT
-    void Button5Click();   // MONITOR
-    void Button7Click();   // COMFORM
-    void Button15Click();  // IP_SETUP
+    void Panel2Click();     // link mode switch
+    void Button1Click();    // SETUP
+    void Button2Click();    // CONNECT / DISCONT / DICONNECT
+    void Button5Click();    // MONITOR
+    void Button7Click();    // COMFORM
+    void Button15Click();   // IP_SETUP
     void CheckBox17Click(); // IP ALL
-    void Button6Click();   // IP_ADD
-    void Button18Click();  // IP_DEL
-    void Button17Click();  // Port_Setup
+    void Button6Click();    // IP_ADD
+    void Button18Click();   // IP_DEL
+    void Button17Click();   // Port_Setup
 
     bool isEthernetMode() const { return m_modeSwitchCount == 1; }
     void showLinkDown();
     void showLinkUp(const QString &buttonCaption);
-    template <typename Handler>
-    void onClick(QPushButton *button, Handler handler);
+    template <typename Handler> void onClick(QPushButton *button, Handler handler);
 
     AppEnvironment m_env;
     MessageSink &m_messages;
@@ -90,17 +89,17 @@ private:
     quint16 m_udpLocalPort = DefaultLocalPort;
 
     QWidget *m_buttonBar = nullptr;
-    ColorPanel *m_modePanel = nullptr;   // Panel2
+    ColorPanel *m_modePanel = nullptr;      // Panel2
     QPushButton *m_setupButton = nullptr;   // Button1
     QPushButton *m_connectButton = nullptr; // Button2
-    ColorPanel *m_lamp = nullptr;        // Panel4
-    QTabWidget *m_tabs = nullptr;        // PageControl1
+    ColorPanel *m_lamp = nullptr;           // Panel4
+    QTabWidget *m_tabs = nullptr;           // PageControl1
     QWidget *m_tabSheets[4] = {};
     std::unique_ptr<BrightnessPanels> m_panels; // after the sender: taken down before it
-    QCheckBox *m_ipAll = nullptr;        // CheckBox17
-    QListView *m_targetView = nullptr;   // CheckListBox1
-    QLineEdit *m_addressEdit = nullptr;  // Edit1
-    QLineEdit *m_portEdit = nullptr;     // Edit2
+    QCheckBox *m_ipAll = nullptr;               // CheckBox17
+    QListView *m_targetView = nullptr;          // CheckListBox1
+    QLineEdit *m_addressEdit = nullptr;         // Edit1
+    QLineEdit *m_portEdit = nullptr;            // Edit2
 
     std::unique_ptr<TForm2> m_monitor;
     std::unique_ptr<TForm3> m_ethernetSetup;

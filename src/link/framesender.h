@@ -22,11 +22,20 @@ using FrameGroup = QVector<LabeledFrame>;
 
 // Standard: serial if open, else UDP, else "Not Connected!!".
 // BothLinks: serial if open, then UDP as well if active; silent when neither is up.
-enum class SendRule { Standard, BothLinks };
+enum class SendRule
+{
+    Standard,
+    BothLinks
+};
 
 // When a 1 ms pause follows a datagram: Standard only under "IP ALL";
 // EveryDatagram after each one; None never.
-enum class UdpPacing { Standard, EveryDatagram, None };
+enum class UdpPacing
+{
+    Standard,
+    EveryDatagram,
+    None
+};
 
 struct SendOptions
 {

@@ -17,8 +17,7 @@ public:
 void runGuarded(MessageSink &messages, const std::function<void()> &handler);
 
 // The same, packaged for connect(): guarded(messages, [this] { ... }).
-template <typename Handler>
-auto guarded(MessageSink &messages, Handler handler)
+template <typename Handler> auto guarded(MessageSink &messages, Handler handler)
 {
     return [&messages, handler](auto &&...) { runGuarded(messages, handler); };
 }

@@ -9,7 +9,8 @@ constexpr int WriteTimeoutMs = 2000;
 // The port's own error text is often stale here (left from an earlier ioctl), so say it plainly.
 QString lostMessage(const QString &portName)
 {
-    return QStringLiteral("%1: the serial port is no longer available and has been closed").arg(portName);
+    return QStringLiteral("%1: the serial port is no longer available and has been closed")
+        .arg(portName);
 }
 
 bool meansPortLost(QSerialPort::SerialPortError error)
@@ -22,9 +23,8 @@ bool meansPortLost(QSerialPort::SerialPortError error)
 
 bool SerialSettings::operator==(const SerialSettings &other) const
 {
-    return portName == other.portName && baudRate == other.baudRate &&
-           dataBits == other.dataBits && parity == other.parity && stopBits == other.stopBits &&
-           flowControl == other.flowControl;
+    return portName == other.portName && baudRate == other.baudRate && dataBits == other.dataBits &&
+           parity == other.parity && stopBits == other.stopBits && flowControl == other.flowControl;
 }
 
 SerialLink::SerialLink(QObject *parent) : QObject(parent)

@@ -101,7 +101,8 @@ void TextLog::runOn(QStringView text)
         Piece &last = m_pieces.back();
         const qsizetype room = PieceLength - last.text.size();
         // Prefer a new piece between two appends over a cut inside one.
-        if (!last.text.isEmpty() && text.size() > room && (text.size() <= PieceLength || room <= 0)) {
+        if (!last.text.isEmpty() && text.size() > room &&
+            (text.size() <= PieceLength || room <= 0)) {
             endPiece(false);
             continue;
         }

@@ -68,8 +68,8 @@ private:
 
     Limits m_limits;
     std::deque<Piece> m_pieces;
-    bool m_open = false;       // the last piece takes more text
-    bool m_pendingCr = false;  // a CR ended the last text; an LF next belongs to it
+    bool m_open = false;      // the last piece takes more text
+    bool m_pendingCr = false; // a CR ended the last text; an LF next belongs to it
     qsizetype m_endedLines = 0;
     qsizetype m_chars = 0;
 };

@@ -80,7 +80,8 @@ void UdpLink::deactivate()
 void UdpLink::send(const QByteArray &datagram, const QString &address)
 {
     if (!isDottedIPv4(address))
-        throw AppError(QStringLiteral("Cannot send to \"%1\": not a dotted IPv4 address").arg(address));
+        throw AppError(
+            QStringLiteral("Cannot send to \"%1\": not a dotted IPv4 address").arg(address));
     sendTo(datagram, QHostAddress(address));
 }
 
@@ -92,8 +93,8 @@ void UdpLink::sendTo(const QByteArray &datagram, const QHostAddress &address)
     const qint64 written = m_ipv4->writeDatagram(datagram, address, m_destinationPort);
     m_sending = false;
     if (written != datagram.size())
-        throw AppError(QStringLiteral("Cannot send to %1: %2")
-                           .arg(address.toString(), m_ipv4->errorString()));
+        throw AppError(
+            QStringLiteral("Cannot send to %1: %2").arg(address.toString(), m_ipv4->errorString()));
 }
 
 void UdpLink::readPending(QUdpSocket *socket)

@@ -178,7 +178,8 @@ void LogView::resizeEvent(QResizeEvent *event)
 
 void LogView::updatePageStep()
 {
-    verticalScrollBar()->setPageStep(qMax(1, viewport()->height() / qMax(1, fontMetrics().lineSpacing())));
+    verticalScrollBar()->setPageStep(
+        qMax(1, viewport()->height() / qMax(1, fontMetrics().lineSpacing())));
 }
 
 void LogView::scrollContentsBy(int, int)

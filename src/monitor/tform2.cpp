@@ -34,8 +34,8 @@ void setBase(QWidget *box, const QColor &color)
     box->setPalette(pal);
 }
 
-LogView *logBox(QWidget *parent, const QString &name, const QString &accessibleName, const QRect &geometry,
-                bool framed)
+LogView *logBox(QWidget *parent, const QString &name, const QString &accessibleName,
+                const QRect &geometry, bool framed)
 {
     auto *box = named(new LogView(parent), name, accessibleName);
     box->setGeometry(geometry);
@@ -46,9 +46,11 @@ LogView *logBox(QWidget *parent, const QString &name, const QString &accessibleN
     return box;
 }
 
-QPushButton *clearButton(QWidget *parent, const QString &name, const QString &logName, const QRect &geometry)
+QPushButton *clearButton(QWidget *parent, const QString &name, const QString &logName,
+                         const QRect &geometry)
 {
-    auto *button = named(new QPushButton(QStringLiteral("CLR"), parent), name, QStringLiteral("CLR ") + logName);
+    auto *button = named(new QPushButton(QStringLiteral("CLR"), parent), name,
+                         QStringLiteral("CLR ") + logName);
     button->setGeometry(geometry);
     return button;
 }
@@ -87,7 +89,8 @@ void TForm2::buildLogs()
     sideLabel(m_panel, QStringLiteral("Label6"), QStringLiteral("TX"), QPoint(22, 16));
     sideLabel(m_panel, QStringLiteral("Label7"), QStringLiteral("RX"), QPoint(22, 216));
 
-    m_memo1 = logBox(m_panel, QStringLiteral("Memo1"), QStringLiteral("MONITOR TX log"), QRect(59, 16, 310, 186), true);
+    m_memo1 = logBox(m_panel, QStringLiteral("Memo1"), QStringLiteral("MONITOR TX log"),
+                     QRect(59, 16, 310, 186), true);
     m_memo2 = logBox(m_panel, QStringLiteral("Memo2"), QStringLiteral("MONITOR RX hex log"),
                      QRect(59, 208, 310, 185), false);
     m_memo4 = logBox(m_panel, QStringLiteral("Memo4"), QStringLiteral("MONITOR RX text log"),
@@ -96,9 +99,11 @@ void TForm2::buildLogs()
     m_memo2->showLog(m_rxHexLog);
     m_memo4->showLog(m_rxTextLog);
 
-    auto *clearTx = clearButton(m_panel, QStringLiteral("Button6"), QStringLiteral("TX log"), QRect(11, 38, 42, 43));
+    auto *clearTx = clearButton(m_panel, QStringLiteral("Button6"), QStringLiteral("TX log"),
+                                QRect(11, 38, 42, 43));
     connect(clearTx, &QPushButton::clicked, this, &TForm2::Button6Click);
-    auto *clearHex = clearButton(m_panel, QStringLiteral("Button7"), QStringLiteral("RX hex log"), QRect(11, 238, 42, 36));
+    auto *clearHex = clearButton(m_panel, QStringLiteral("Button7"), QStringLiteral("RX hex log"),
+                                 QRect(11, 238, 42, 36));
     connect(clearHex, &QPushButton::clicked, this, &TForm2::Button7Click);
     auto *clearText = clearButton(m_panel, QStringLiteral("Button1"), QStringLiteral("RX text log"),
                                   QRect(695, 183, 43, 49));
@@ -111,8 +116,8 @@ void TForm2::buildDataPanel()
     auto *panel14 = named(new ColorPanel(QStringLiteral("Panel14"), Colors::moneyGreen(), this),
                           QStringLiteral("Panel14"), QStringLiteral("Panel14"));
     panel14->setGeometry(983, 0, 121, 442);
-    auto *panel15 = named(new ColorPanel(QString(), Colors::moneyGreen(), panel14), QStringLiteral("Panel15"),
-                          QStringLiteral("DATA"));
+    auto *panel15 = named(new ColorPanel(QString(), Colors::moneyGreen(), panel14),
+                          QStringLiteral("Panel15"), QStringLiteral("DATA"));
     panel15->setGeometry(1, 1, 119, 24);
     auto *label11 = named(new QLabel(QStringLiteral("DATA  "), panel15), QStringLiteral("Label11"),
                           QStringLiteral("DATA"));
@@ -122,7 +127,8 @@ void TForm2::buildDataPanel()
     label11->setAlignment(Qt::AlignCenter);
     label11->setGeometry(0, 0, 119, 24);
 
-    m_memo3 = named(new QPlainTextEdit(panel14), QStringLiteral("Memo3"), QStringLiteral("MONITOR DATA"));
+    m_memo3 =
+        named(new QPlainTextEdit(panel14), QStringLiteral("Memo3"), QStringLiteral("MONITOR DATA"));
     m_memo3->setReadOnly(true);
     m_memo3->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_memo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -143,7 +149,8 @@ void TForm2::ComPortRxChar(const QByteArray &bytes)
     m_rxHexLog.appendText(receiveChunkText(bytes));
 }
 
-void TForm2::IdUDPServer1UDPRead(const QByteArray &data, const QString &peerAddress, quint16 peerPort)
+void TForm2::IdUDPServer1UDPRead(const QByteArray &data, const QString &peerAddress,
+                                 quint16 peerPort)
 {
     if (data.isEmpty())
         return;
@@ -153,7 +160,8 @@ void TForm2::IdUDPServer1UDPRead(const QByteArray &data, const QString &peerAddr
 
 void TForm2::IdUDPServer1UDPException(const QString &peerAddress, const QString &message)
 {
-    m_rxHexLog.appendLine(QStringLiteral("PeerIP %1 Error Message : \"%2\"").arg(peerAddress, message));
+    m_rxHexLog.appendLine(
+        QStringLiteral("PeerIP %1 Error Message : \"%2\"").arg(peerAddress, message));
 }
 
 void TForm2::Button6Click()

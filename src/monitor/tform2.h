@@ -42,9 +42,9 @@ private:
     TextLog m_rxHexLog;
     TextLog m_rxTextLog;
 
-    QWidget *m_panel = nullptr;   // Panel13
-    LogView *m_memo1 = nullptr;   // TX log
-    LogView *m_memo2 = nullptr;   // RX hex log
-    LogView *m_memo4 = nullptr;   // RX text log
+    QWidget *m_panel = nullptr;        // Panel13
+    LogView *m_memo1 = nullptr;        // TX log
+    LogView *m_memo2 = nullptr;        // RX hex log
+    LogView *m_memo4 = nullptr;        // RX text log
     QPlainTextEdit *m_memo3 = nullptr; // DATA
 };

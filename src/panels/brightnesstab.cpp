@@ -17,8 +17,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-BrightnessTab::BrightnessTab(const BrightnessTabConfig &config, PanelState &state, FrameSender &sender,
-                             QWidget *parent)
+BrightnessTab::BrightnessTab(const BrightnessTabConfig &config, PanelState &state,
+                             FrameSender &sender, QWidget *parent)
     : QWidget(parent), m_config(config), m_state(state), m_sender(sender)
 {
     setObjectName(caption() + QStringLiteral("_brightness"));

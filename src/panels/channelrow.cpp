@@ -30,8 +30,8 @@ ChannelRow::ChannelRow(const QString &tabCaption, const ChannelRowConfig &config
                        prefix + QStringLiteral(" check"));
     m_checkBox->setGeometry(PanelLayout::RowCheckBox);
 
-    m_caption =
-        named(new QLabel(channelCaption, this), QString::fromLatin1(config.caption), channelCaption);
+    m_caption = named(new QLabel(channelCaption, this), QString::fromLatin1(config.caption),
+                      channelCaption);
     m_caption->setGeometry(PanelLayout::RowCaption);
     m_caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_caption->setBuddy(m_checkBox);

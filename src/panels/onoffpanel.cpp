@@ -37,8 +37,8 @@ OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config
         const OnOffLampConfig &lampConfig = config.lamps[std::size_t(i)];
         const QString number = QString::number(lampConfig.number);
         auto *lamp =
-            named(new ColorPanel(number, Colors::lime(), this), QString::fromLatin1(lampConfig.lamp),
-                  prefix + QStringLiteral("lamp ") + number);
+            named(new ColorPanel(number, Colors::lime(), this),
+                  QString::fromLatin1(lampConfig.lamp), prefix + QStringLiteral("lamp ") + number);
         lamp->setFrameShadow(QFrame::Sunken);
         lamp->setGeometry(PanelLayout::lamp(i));
         auto *box = named(new QCheckBox(this), QString::fromLatin1(lampConfig.checkBox),

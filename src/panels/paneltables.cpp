@@ -5,7 +5,10 @@ using protocol::LevelWidth;
 namespace {
 
 const OnOffPanelConfig kaOnOff = {
-    "Panel1", "Label22", "Button4", "Button10",
+    "Panel1",
+    "Label22",
+    "Button4",
+    "Button10",
     {{{8, "Panel8", "CheckBox9", 0x80},
       {7, "Panel9", "CheckBox10", 0x40},
       {6, "Panel10", "CheckBox11", 0x20},
@@ -17,7 +20,10 @@ const OnOffPanelConfig kaOnOff = {
 };
 
 const OnOffPanelConfig kcOnOff = {
-    "Panel6", "Label11", "Button12", "Button13",
+    "Panel6",
+    "Label11",
+    "Button12",
+    "Button13",
     {{{8, "Panel16", "CheckBox26", 0x80},
       {7, "Panel17", "CheckBox27", 0x40},
       {6, "Panel18", "CheckBox28", 0x20},
@@ -29,7 +35,10 @@ const OnOffPanelConfig kcOnOff = {
 };
 
 const BrightnessTabConfig tabs[BrightnessTabCount] = {
-    {"KA", LevelWidth::OneByte, 255, true,
+    {"KA",
+     LevelWidth::OneByte,
+     255,
+     true,
      {{{1, "CheckBox1", "Label21", "Memo1", "ScrollBar1", 0x01},
        {2, "CheckBox2", "Label23", "Memo2", "ScrollBar2", 0x02},
        {3, "CheckBox3", "Label24", "Memo3", "ScrollBar3", 0x04},
@@ -39,9 +48,16 @@ const BrightnessTabConfig tabs[BrightnessTabCount] = {
        {7, "CheckBox7", "Label30", "Memo7", "ScrollBar7", 0x40},
        {8, "CheckBox8", "Label31", "Memo8", "ScrollBar8", 0x80}}},
      {"RadioButton1", "RadioButton2", "RadioButton3"},
-     "Button16", "ScrollBar18", "Memo20", "Button8", &kaOnOff},
+     "Button16",
+     "ScrollBar18",
+     "Memo20",
+     "Button8",
+     &kaOnOff},
 
-    {"KB", LevelWidth::TwoBytes, 999, true,
+    {"KB",
+     LevelWidth::TwoBytes,
+     999,
+     true,
      {{{1, "CheckBox34", "Label19", "Memo18", "ScrollBar20", 0x01},
        {2, "CheckBox35", "Label12", "Memo19", "ScrollBar21", 0x02},
        {3, "CheckBox36", "Label13", "Memo21", "ScrollBar22", 0x04},
@@ -51,9 +67,16 @@ const BrightnessTabConfig tabs[BrightnessTabCount] = {
        {7, "CheckBox40", "Label17", "Memo25", "ScrollBar26", 0x40},
        {8, "CheckBox41", "Label18", "Memo26", "ScrollBar27", 0x80}}},
      {"RadioButton7", "RadioButton8", "RadioButton9"},
-     "Button20", "ScrollBar19", "Memo27", "Button14", nullptr},
+     "Button20",
+     "ScrollBar19",
+     "Memo27",
+     "Button14",
+     nullptr},
 
-    {"KC", LevelWidth::TwoBytes, 999, true,
+    {"KC",
+     LevelWidth::TwoBytes,
+     999,
+     true,
      {{{1, "CheckBox18", "Label10", "Memo9", "ScrollBar10", 0x01},
        {2, "CheckBox19", "Label3", "Memo10", "ScrollBar11", 0x02},
        {3, "CheckBox20", "Label4", "Memo11", "ScrollBar12", 0x04},
@@ -63,11 +86,18 @@ const BrightnessTabConfig tabs[BrightnessTabCount] = {
        {7, "CheckBox24", "Label8", "Memo15", "ScrollBar16", 0x40},
        {8, "CheckBox25", "Label9", "Memo16", "ScrollBar17", 0x80}}},
      {"RadioButton4", "RadioButton5", "RadioButton6"},
-     "Button11", "ScrollBar9", "Memo17", "Button9", &kcOnOff},
+     "Button11",
+     "ScrollBar9",
+     "Memo17",
+     "Button9",
+     &kcOnOff},
 
     // This tab sends nothing from its rows. The bits are kept for
     // the page download, which walks the rows in channel order.
-    {"KB-PAGE", LevelWidth::TwoBytes, 999, false,
+    {"KB-PAGE",
+     LevelWidth::TwoBytes,
+     999,
+     false,
      {{{1, "CheckBox42", "Label37", "Memo29", "ScrollBar29", 0x01},
        {2, "CheckBox43", "Label26", "Memo30", "ScrollBar30", 0x02},
        {3, "CheckBox44", "Label28", "Memo31", "ScrollBar31", 0x04},
@@ -77,7 +107,11 @@ const BrightnessTabConfig tabs[BrightnessTabCount] = {
        {7, "CheckBox48", "Label35", "Memo35", "ScrollBar35", 0x40},
        {8, "CheckBox49", "Label36", "Memo36", "ScrollBar36", 0x80}}},
      {"RadioButton10", "RadioButton11", "RadioButton12"},
-     "Button22", "ScrollBar28", "Memo37", nullptr, nullptr},
+     "Button22",
+     "ScrollBar28",
+     "Memo37",
+     nullptr,
+     nullptr},
 };
 
 } // namespace
@@ -85,7 +119,7 @@ const BrightnessTabConfig tabs[BrightnessTabCount] = {
 const char *groupCaption(ChannelGroup group)
 {
     static const char *const captions[ChannelGroupCount] = {"CH2_Select", "CH4_Select",
-                                                           "CH8_Select"};
+                                                            "CH8_Select"};
     return captions[int(group)];
 }
 

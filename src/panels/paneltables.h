@@ -61,7 +61,7 @@ struct BrightnessTabConfig
     const char *allChButton;
     const char *masterSlider;
     const char *masterLevelBox;
-    const char *sendButton;      // nullptr: the tab has no multi-channel "SEND"
+    const char *sendButton;        // nullptr: the tab has no multi-channel "SEND"
     const OnOffPanelConfig *onOff; // nullptr: the tab has no "CH ON/OFF" panel
 };
 

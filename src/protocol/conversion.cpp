@@ -42,7 +42,10 @@ int hexToInt(const QString &text)
         notAnInteger(text);
     uint value = 0;
     for (const QChar c : text) {
-        const int digit = c.unicode() < 128 ? int(QByteArray("0123456789abcdef").indexOf(char(c.toLower().unicode()))) : -1;
+        const int digit =
+            c.unicode() < 128
+                ? int(QByteArray("0123456789abcdef").indexOf(char(c.toLower().unicode())))
+                : -1;
         if (digit < 0)
             notAnInteger(text);
         value = value * 16 + uint(digit);

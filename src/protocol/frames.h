@@ -33,10 +33,17 @@ constexpr quint8 ParamData = 0x44;
 } // namespace Code
 
 // Channel n (1..8) has mask bit n-1.
-constexpr quint8 channelBit(int channel) { return quint8(1u << (channel - 1)); }
+constexpr quint8 channelBit(int channel)
+{
+    return quint8(1u << (channel - 1));
+}
 
 // How a brightness level travels: KA one byte, KB/KC two bytes low byte first.
-enum class LevelWidth { OneByte, TwoBytes };
+enum class LevelWidth
+{
+    OneByte,
+    TwoBytes
+};
 
 // Generic builders. The length byte equals the data count unless given explicitly.
 QByteArray commandFrame(quint8 code, const QByteArray &data, char access = AccessWrite);
@@ -61,7 +68,8 @@ struct CommandPair
 CommandPair commandPair(quint8 mask, int level, LevelWidth width);
 
 // Network parameters of a controller, by ParamSelect index.
-enum class NetParam {
+enum class NetParam
+{
     ClientIp = 0,
     Gateway = 1,
     SubnetMask = 2,

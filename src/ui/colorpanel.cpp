@@ -29,7 +29,8 @@ void ColorPanel::mousePressEvent(QMouseEvent *event)
 
 void ColorPanel::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
     m_pressed = false;
     QLabel::mouseReleaseEvent(event);
     if (click)
@@ -39,7 +40,8 @@ void ColorPanel::mouseReleaseEvent(QMouseEvent *event)
 void ColorPanel::keyPressEvent(QKeyEvent *event)
 {
     // Reachable from the keyboard when it takes focus, like a button.
-    if (focusPolicy() != Qt::NoFocus && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
+    if (focusPolicy() != Qt::NoFocus &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
         Q_EMIT clicked();
         return;
     }

@@ -4,14 +4,12 @@
 
 void QtMessageSink::showMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, m_caption, text,
-                    QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::NoIcon, m_caption, text, QMessageBox::Ok, m_parent);
     box.exec();
 }
 
 void QtMessageSink::showError(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, m_caption, text,
-                    QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Critical, m_caption, text, QMessageBox::Ok, m_parent);
     box.exec();
 }

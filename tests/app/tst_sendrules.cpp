@@ -1,7 +1,7 @@
 #include "colorpanel.h"
 #include "frames.h"
-#include "messagesink.h"
 #include "mainwindowbench.h"
+#include "messagesink.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -43,7 +43,8 @@ private:
 };
 
 namespace {
-const QStringList loopbacks = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")};
+const QStringList loopbacks = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
+                               QStringLiteral("127.0.0.3")};
 }
 
 void tst_SendRules::init()
@@ -86,14 +87,16 @@ QStringList tst_SendRules::logLinesOf(const FrameGroup &group)
 void tst_SendRules::serialOnlyStandardRule()
 {
     openSerial();
-    const protocol::CommandPair kb = protocol::commandPair(0x04, 500, protocol::LevelWidth::TwoBytes);
+    const protocol::CommandPair kb =
+        protocol::commandPair(0x04, 500, protocol::LevelWidth::TwoBytes);
     const FrameGroup group = {{QStringLiteral("CH Select    : "), kb.channelSelect},
                               {QStringLiteral("Bright Value : "), kb.brightValue}};
     form->sender().sendGroup(group);
     QCOMPARE(hexOf(pty->readMaster(13)), QStringLiteral("01 00 01 20 04 04 01 00 02 28 F4 01 04"));
-    QCOMPARE(form->txLog().lines(), (QStringList{QStringLiteral("CH Select    : 01 00 01 20 04 04"),
-                                                 QStringLiteral("Bright Value : 01 00 02 28 F4 01 04"),
-                                                 QStringLiteral("\n")}));
+    QCOMPARE(
+        form->txLog().lines(),
+        (QStringList{QStringLiteral("CH Select    : 01 00 01 20 04 04"),
+                     QStringLiteral("Bright Value : 01 00 02 28 F4 01 04"), QStringLiteral("\n")}));
     QVERIFY(bench->pauses.pauses.isEmpty());
     QVERIFY(bench->messages.messages.isEmpty());
 }
@@ -199,7 +202,8 @@ void tst_SendRules::neitherLinkUp_data()
     QTest::addColumn<SendRule>("rule");
     QTest::addColumn<bool>("report");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("standard") << SendRule::Standard << true << QStringList{QStringLiteral("Not Connected!!")};
+    QTest::newRow("standard") << SendRule::Standard << true
+                              << QStringList{QStringLiteral("Not Connected!!")};
     QTest::newRow("standard, silent sender") << SendRule::Standard << false << QStringList{};
     QTest::newRow("both links") << SendRule::BothLinks << true << QStringList{};
 }
@@ -236,7 +240,8 @@ void tst_SendRules::badEntryEndsTheSend()
     connectUdp({loopbacks[0], entry, loopbacks[2]}, true);
     runGuarded(bench->messages, [this] { form->sender().sendGroup(kaPair(1, 1)); });
     QCOMPARE(bench->messages.errors.size(), 1);
-    QVERIFY2(bench->messages.errors[0].contains(u'"' + entry + u'"'), qPrintable(bench->messages.errors[0]));
+    QVERIFY2(bench->messages.errors[0].contains(u'"' + entry + u'"'),
+             qPrintable(bench->messages.errors[0]));
     const auto datagrams = receiver->drain(100);
     QCOMPARE(datagrams.size(), 1); // the entries before it got the datagram
     QCOMPARE(datagrams[0].to, loopbacks[0]);

@@ -82,7 +82,8 @@ void tst_TForm1::startState()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(tabs->tabText(i), captions[i]);
     QCOMPARE(tabs->currentIndex(), 2);
-    QCOMPARE(bench->find<QLineEdit>(QStringLiteral("Edit1"))->text(), QStringLiteral("192.168.0.230"));
+    QCOMPARE(bench->find<QLineEdit>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("192.168.0.230"));
     QCOMPARE(form->udpLink().destinationPort(), bench->receiver().port());
     QVERIFY(!form->serialLink().isOpen());
     QVERIFY(!form->udpLink().isActive());
@@ -90,10 +91,12 @@ void tst_TForm1::startState()
     QCOMPARE(form->serialLink().settings().baudRate, 19200);
 
     // Captions as a user sees them, in bar order.
-    const QStringList barButtons = {QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("Button5"),
-                                    QStringLiteral("Button7"), QStringLiteral("Button15")};
-    const QStringList barCaptions = {QStringLiteral("SETUP"), QStringLiteral("CONNECT"), QStringLiteral("MONITOR"),
-                                     QStringLiteral("COMFORM"), QStringLiteral("IP_SETUP")};
+    const QStringList barButtons = {QStringLiteral("Button1"), QStringLiteral("Button2"),
+                                    QStringLiteral("Button5"), QStringLiteral("Button7"),
+                                    QStringLiteral("Button15")};
+    const QStringList barCaptions = {QStringLiteral("SETUP"), QStringLiteral("CONNECT"),
+                                     QStringLiteral("MONITOR"), QStringLiteral("COMFORM"),
+                                     QStringLiteral("IP_SETUP")};
     for (int i = 0; i < barButtons.size(); ++i)
         QCOMPARE(button(barButtons[i])->text(), barCaptions[i]);
 }
@@ -141,7 +144,8 @@ void tst_TForm1::udpActivationFailure()
 {
     QUdpSocket squatter;
     QVERIFY(squatter.bind(QHostAddress::AnyIPv4, 0));
-    typeInto(bench->find<QLineEdit>(QStringLiteral("Edit2")), QString::number(squatter.localPort()));
+    typeInto(bench->find<QLineEdit>(QStringLiteral("Edit2")),
+             QString::number(squatter.localPort()));
     clickControl(button(QStringLiteral("Button17")));
     clickControl(panel(QStringLiteral("Panel2")));
     clickControl(button(QStringLiteral("Button2")));
@@ -177,7 +181,8 @@ void tst_TForm1::portSetupWithBadText()
     const quint16 before = form->udpLocalPort();
     typeInto(bench->find<QLineEdit>(QStringLiteral("Edit2")), QStringLiteral("abc"));
     clickControl(button(QStringLiteral("Button17")));
-    QCOMPARE(bench->messages.errors, QStringList{QStringLiteral("''abc'' is not a valid integer value")});
+    QCOMPARE(bench->messages.errors,
+             QStringList{QStringLiteral("''abc'' is not a valid integer value")});
     QCOMPARE(form->udpLocalPort(), before);
 }
 
@@ -245,7 +250,8 @@ void tst_TForm1::serialConnectAndComForm()
 
     clickControl(button(QStringLiteral("Button7")));
     QCOMPARE(hexOf(pty.readMaster(6)), QStringLiteral("01 00 01 2C 04 04"));
-    QCOMPARE(form->txLog().lines(), (QStringList{QStringLiteral("COMFORM : 01 00 01 2C 04 04"), QStringLiteral("\n")}));
+    QCOMPARE(form->txLog().lines(),
+             (QStringList{QStringLiteral("COMFORM : 01 00 01 2C 04 04"), QStringLiteral("\n")}));
     QVERIFY(bench->receiver().drain(50).isEmpty());
 
     clickControl(button(QStringLiteral("Button2")));
@@ -290,7 +296,9 @@ void tst_TForm1::serialPortLostWhileOpen()
     QTRY_VERIFY(!form->serialLink().isOpen());
     QTest::qWait(100); // late notifications of the dead port must not report it again
     QCOMPARE(bench->messages.errors.size(), 1);
-    QCOMPARE(bench->messages.errors[0], settings.portName + QStringLiteral(": the serial port is no longer available and has been closed"));
+    QCOMPARE(bench->messages.errors[0],
+             settings.portName +
+                 QStringLiteral(": the serial port is no longer available and has been closed"));
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
     QVERIFY(form->txLog().lines().isEmpty());

@@ -22,14 +22,18 @@ void tst_TextLog::receivedText_data()
     QTest::addColumn<bool>("lastOpen");
 
     QTest::newRow("CR LF in one chunk") << QStringList{"AB\r\n"} << QStringList{"AB"} << false;
-    QTest::newRow("CR LF split across chunks") << QStringList{"AB\r", "\nCD"} << QStringList{"AB", "CD"} << true;
+    QTest::newRow("CR LF split across chunks")
+        << QStringList{"AB\r", "\nCD"} << QStringList{"AB", "CD"} << true;
     QTest::newRow("CR then text") << QStringList{"A\r", "B"} << QStringList{"A", "B"} << true;
     QTest::newRow("lone CR") << QStringList{"A\rB"} << QStringList{"A", "B"} << true;
     QTest::newRow("lone LF") << QStringList{"A\nB"} << QStringList{"A", "B"} << true;
-    QTest::newRow("LF CR is two breaks") << QStringList{"A\n\rB"} << QStringList{"A", "", "B"} << true;
-    QTest::newRow("chunks run on") << QStringList{" 01 02 ", " 03 "} << QStringList{" 01 02  03 "} << true;
-    QTest::newRow("zero bytes kept") << QStringList{QString::fromLatin1("A\0B\x01", 4), QString(QChar(0))}
-                                     << QStringList{QString::fromLatin1("A\0B\x01\0", 5)} << true;
+    QTest::newRow("LF CR is two breaks")
+        << QStringList{"A\n\rB"} << QStringList{"A", "", "B"} << true;
+    QTest::newRow("chunks run on")
+        << QStringList{" 01 02 ", " 03 "} << QStringList{" 01 02  03 "} << true;
+    QTest::newRow("zero bytes kept")
+        << QStringList{QString::fromLatin1("A\0B\x01", 4), QString(QChar(0))}
+        << QStringList{QString::fromLatin1("A\0B\x01\0", 5)} << true;
     QTest::newRow("only line breaks") << QStringList{"\r\n\r\n"} << QStringList{"", ""} << false;
 }
 
@@ -84,7 +88,8 @@ void tst_TextLog::longTextInBoundedPieces()
     for (qsizetype i = 0; i < log.pieceCount(); ++i) {
         const QString &text = log.piece(i).text;
         QVERIFY2(text.size() <= TextLog::PieceLength, qPrintable(QString::number(i)));
-        QVERIFY2(!text.isEmpty() && !text.back().isHighSurrogate() && !text.front().isLowSurrogate(),
+        QVERIFY2(!text.isEmpty() && !text.back().isHighSurrogate() &&
+                     !text.front().isLowSurrogate(),
                  qPrintable(QString::number(i)));
     }
 }
@@ -98,7 +103,8 @@ void tst_TextLog::dropsOldestBeyondLimits_data()
 
     QTest::newRow("line limit") << qsizetype(3) << qsizetype(1'000'000) << 10 << false;
     QTest::newRow("char limit") << qsizetype(1'000) << qsizetype(2'000) << 500 << false;
-    QTest::newRow("char limit, one run-on line") << qsizetype(1'000) << qsizetype(2'000) << 1'000 << true;
+    QTest::newRow("char limit, one run-on line")
+        << qsizetype(1'000) << qsizetype(2'000) << 1'000 << true;
 }
 
 void tst_TextLog::dropsOldestBeyondLimits()

@@ -81,7 +81,8 @@ void tst_UdpLink::broadcastPermitted()
     QUdpSocket plain;
     QVERIFY(plain.bind(QHostAddress::AnyIPv4, 0));
     const int off = 0;
-    QCOMPARE(::setsockopt(int(plain.socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &off, sizeof off), 0);
+    QCOMPARE(
+        ::setsockopt(int(plain.socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &off, sizeof off), 0);
     QCOMPARE(plain.writeDatagram("\x7F", broadcast, 9), qint64(-1));
 
     UdpLink link(UdpReceiver().port());

@@ -77,11 +77,13 @@ void tst_LogView::selectionStaysWhereTheUserPutIt()
     QWidget *viewport = shown.view.viewport();
     const int row = shown.view.fontMetrics().lineSpacing();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4 + row / 2));
-    QTest::mouseMove(viewport, QPoint(4 + shown.view.fontMetrics().horizontalAdvance(QStringLiteral("line")),
-                                      4 + row + row / 2));
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier,
-                        QPoint(4 + shown.view.fontMetrics().horizontalAdvance(QStringLiteral("line")),
-                               4 + row + row / 2));
+    QTest::mouseMove(viewport,
+                     QPoint(4 + shown.view.fontMetrics().horizontalAdvance(QStringLiteral("line")),
+                            4 + row + row / 2));
+    QTest::mouseRelease(
+        viewport, Qt::LeftButton, Qt::NoModifier,
+        QPoint(4 + shown.view.fontMetrics().horizontalAdvance(QStringLiteral("line")),
+               4 + row + row / 2));
     QCOMPARE(shown.view.selectedText(), QStringLiteral("line 0\nline"));
 
     shown.appendLines(10, 60);
@@ -100,16 +102,19 @@ void tst_LogView::copiesLinesWhole()
     ShownLog shown;
     QString runOn;
     for (int i = 0; i < 300; ++i) {
-        const QString chunk = QStringLiteral(" %1 ").arg(i % 256, 2, 16, QLatin1Char('0')).toUpper();
+        const QString chunk =
+            QStringLiteral(" %1 ").arg(i % 256, 2, 16, QLatin1Char('0')).toUpper();
         runOn += chunk;
         shown.log.appendText(chunk);
     }
-    shown.log.appendLine(QStringLiteral("PeerIP 127.0.0.1, PeerPort 50000 recv Message : \"010001200104\""));
+    shown.log.appendLine(
+        QStringLiteral("PeerIP 127.0.0.1, PeerPort 50000 recv Message : \"010001200104\""));
     QVERIFY(shown.log.pieceCount() > 2); // the run-on line is held, and shown, in pieces
 
     shown.view.selectAll();
     QCOMPARE(shown.view.selectedText(),
-             runOn + QStringLiteral("\nPeerIP 127.0.0.1, PeerPort 50000 recv Message : \"010001200104\""));
+             runOn + QStringLiteral(
+                         "\nPeerIP 127.0.0.1, PeerPort 50000 recv Message : \"010001200104\""));
 }
 
 QTEST_MAIN(tst_LogView)

@@ -6,8 +6,8 @@
 #include "tform2.h"
 
 #include <QPushButton>
-#include <QUdpSocket>
 #include <QTest>
+#include <QUdpSocket>
 #include <memory>
 
 namespace {
@@ -64,8 +64,10 @@ void tst_TForm2::serialReceiveFillsBothLogs()
 
     // Zero bytes and other control characters are kept and shown, and cut nothing.
     bench.pty.writeMaster(QByteArray("x\0y\x1B", 4));
-    QTRY_COMPARE(bench.monitor->rxTextLog().lines(), (QStringList{"AB", QString::fromLatin1("x\0y\x1B", 4)}));
-    QCOMPARE(bench.memo("Memo4")->visiblePieces(), (QStringList{"AB", QString::fromUtf8("x\u2400y\u241B")}));
+    QTRY_COMPARE(bench.monitor->rxTextLog().lines(),
+                 (QStringList{"AB", QString::fromLatin1("x\0y\x1B", 4)}));
+    QCOMPARE(bench.memo("Memo4")->visiblePieces(),
+             (QStringList{"AB", QString::fromUtf8("x\u2400y\u241B")}));
     QCOMPARE(bench.memo("Memo2")->visiblePieces(), QStringList{" 41 42 0D 0A  78 00 79 1B "});
 }
 
@@ -97,10 +99,11 @@ void tst_TForm2::datagramGivesOneLine_data()
                                 << "PeerIP 127.0.0.1, PeerPort %1 recv Message : \"010001200104\"";
     QTest::newRow("8192 bytes, the most there is room for")
         << QByteArray(8192, '\xAB')
-        << "PeerIP 127.0.0.1, PeerPort %1 recv Message : \"" + QStringLiteral("AB").repeated(8192) + "\"";
-    QTest::newRow("8193 bytes, too long")
-        << QByteArray(8193, '\x01')
-        << "PeerIP 127.0.0.1 Error Message : \"Datagram of 8193 bytes exceeds the 8192-byte buffer\"";
+        << "PeerIP 127.0.0.1, PeerPort %1 recv Message : \"" + QStringLiteral("AB").repeated(8192) +
+               "\"";
+    QTest::newRow("8193 bytes, too long") << QByteArray(8193, '\x01')
+                                          << "PeerIP 127.0.0.1 Error Message : \"Datagram of 8193 "
+                                             "bytes exceeds the 8192-byte buffer\"";
 }
 
 void tst_TForm2::datagramGivesOneLine()
@@ -178,7 +181,8 @@ void tst_TForm2::clearButtonEmptiesOnlyItsLog()
     for (int i = 0; i < 3; ++i) {
         const QStringList expected = i == cleared ? QStringList() : QStringList{"first", "second"};
         QCOMPARE(logs[i]->lines(), expected);
-        QCOMPARE(control<LogView>(&monitor, QString::fromLatin1(memos[i]))->visiblePieces(), expected);
+        QCOMPARE(control<LogView>(&monitor, QString::fromLatin1(memos[i]))->visiblePieces(),
+                 expected);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "formrig.h"
 
-
 #include <QPushButton>
 #include <QTabWidget>
 

@@ -67,18 +67,26 @@ void tst_BrightnessPanels::everyControlHasItsNameOnce_data()
     for (const QString &tab : tabs) {
         const TabNames &names = tabNames(tab);
         for (int i = 0; i < 8; ++i) {
-            QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.checkBoxes.at(i))) << names.checkBoxes.at(i) << "QCheckBox";
-            QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.levelBoxes.at(i))) << names.levelBoxes.at(i) << "QLineEdit";
-            QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.sliders.at(i))) << names.sliders.at(i) << "QScrollBar";
-            QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.captions.at(i))) << names.captions.at(i) << "QLabel";
+            QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.checkBoxes.at(i)))
+                << names.checkBoxes.at(i) << "QCheckBox";
+            QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.levelBoxes.at(i)))
+                << names.levelBoxes.at(i) << "QLineEdit";
+            QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.sliders.at(i)))
+                << names.sliders.at(i) << "QScrollBar";
+            QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.captions.at(i)))
+                << names.captions.at(i) << "QLabel";
         }
         for (const QString &radio : names.groupButtons)
             QTest::addRow("%s %s", qPrintable(tab), qPrintable(radio)) << radio << "QRadioButton";
-        QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.allCh)) << names.allCh << "QPushButton";
-        QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.master)) << names.master << "QScrollBar";
-        QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.masterBox)) << names.masterBox << "QLineEdit";
+        QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.allCh))
+            << names.allCh << "QPushButton";
+        QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.master))
+            << names.master << "QScrollBar";
+        QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.masterBox))
+            << names.masterBox << "QLineEdit";
         if (!names.send.isEmpty())
-            QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.send)) << names.send << "QPushButton";
+            QTest::addRow("%s %s", qPrintable(tab), qPrintable(names.send))
+                << names.send << "QPushButton";
     }
     const QStringList onOffPanels = {"Panel1", "Panel6"};
     const QStringList onOffLabels = {"Label22", "Label11"};
@@ -111,26 +119,46 @@ void tst_BrightnessPanels::accessibleNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("accessible");
 
-    QTest::newRow("KA CH_03 level") << "Memo3" << "KA CH_03 level";
-    QTest::newRow("KA CH_03 slider") << "ScrollBar3" << "KA CH_03 slider";
-    QTest::newRow("KA CH_03 check") << "CheckBox3" << "KA CH_03 check";
-    QTest::newRow("KA CH_03 caption") << "Label24" << "CH_03";
-    QTest::newRow("KA master slider") << "ScrollBar18" << "KA master slider";
-    QTest::newRow("KA master level") << "Memo20" << "KA master level";
-    QTest::newRow("KB CH_01 slider") << "ScrollBar20" << "KB CH_01 slider";
-    QTest::newRow("KB master level") << "Memo27" << "KB master level";
-    QTest::newRow("KC CH_08 level") << "Memo16" << "KC CH_08 level";
-    QTest::newRow("KB-PAGE CH_05 check") << "CheckBox46" << "KB-PAGE CH_05 check";
-    QTest::newRow("KB-PAGE master slider") << "ScrollBar28" << "KB-PAGE master slider";
-    QTest::newRow("KC ON/OFF lamp 8") << "Panel16" << "KC ON/OFF lamp 8";
-    QTest::newRow("KC ON/OFF check 8") << "CheckBox26" << "KC ON/OFF check 8";
-    QTest::newRow("KA ON/OFF lamp 1") << "Panel15" << "KA ON/OFF lamp 1";
-    QTest::newRow("KA ON/OFF check 1") << "CheckBox16" << "KA ON/OFF check 1";
-    QTest::newRow("CH2_Select") << "RadioButton7" << "CH2_Select";
-    QTest::newRow("ALL_CH") << "Button11" << "ALL_CH";
-    QTest::newRow("SEND") << "Button8" << "SEND";
-    QTest::newRow("ALL") << "Button12" << "ALL";
-    QTest::newRow("CH ON/OFF") << "Label22" << "CH ON/OFF";
+    QTest::newRow("KA CH_03 level") << "Memo3"
+                                    << "KA CH_03 level";
+    QTest::newRow("KA CH_03 slider") << "ScrollBar3"
+                                     << "KA CH_03 slider";
+    QTest::newRow("KA CH_03 check") << "CheckBox3"
+                                    << "KA CH_03 check";
+    QTest::newRow("KA CH_03 caption") << "Label24"
+                                      << "CH_03";
+    QTest::newRow("KA master slider") << "ScrollBar18"
+                                      << "KA master slider";
+    QTest::newRow("KA master level") << "Memo20"
+                                     << "KA master level";
+    QTest::newRow("KB CH_01 slider") << "ScrollBar20"
+                                     << "KB CH_01 slider";
+    QTest::newRow("KB master level") << "Memo27"
+                                     << "KB master level";
+    QTest::newRow("KC CH_08 level") << "Memo16"
+                                    << "KC CH_08 level";
+    QTest::newRow("KB-PAGE CH_05 check") << "CheckBox46"
+                                         << "KB-PAGE CH_05 check";
+    QTest::newRow("KB-PAGE master slider") << "ScrollBar28"
+                                           << "KB-PAGE master slider";
+    QTest::newRow("KC ON/OFF lamp 8") << "Panel16"
+                                      << "KC ON/OFF lamp 8";
+    QTest::newRow("KC ON/OFF check 8") << "CheckBox26"
+                                       << "KC ON/OFF check 8";
+    QTest::newRow("KA ON/OFF lamp 1") << "Panel15"
+                                      << "KA ON/OFF lamp 1";
+    QTest::newRow("KA ON/OFF check 1") << "CheckBox16"
+                                       << "KA ON/OFF check 1";
+    QTest::newRow("CH2_Select") << "RadioButton7"
+                                << "CH2_Select";
+    QTest::newRow("ALL_CH") << "Button11"
+                            << "ALL_CH";
+    QTest::newRow("SEND") << "Button8"
+                          << "SEND";
+    QTest::newRow("ALL") << "Button12"
+                         << "ALL";
+    QTest::newRow("CH ON/OFF") << "Label22"
+                               << "CH ON/OFF";
 }
 
 void tst_BrightnessPanels::accessibleNames()
@@ -149,12 +177,14 @@ void tst_BrightnessPanels::everyControlHasAnAccessibleName()
     for (const QString &tab : tabs) {
         for (QWidget *widget : widgetsOn(sheet(rig, tab))) {
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
-            const bool hasCaption = (qobject_cast<QAbstractButton *>(widget) &&
-                                     !qobject_cast<QAbstractButton *>(widget)->text().isEmpty()) ||
-                                    (qobject_cast<QLabel *>(widget) && !qobject_cast<ColorPanel *>(widget));
+            const bool hasCaption =
+                (qobject_cast<QAbstractButton *>(widget) &&
+                 !qobject_cast<QAbstractButton *>(widget)->text().isEmpty()) ||
+                (qobject_cast<QLabel *>(widget) && !qobject_cast<ColorPanel *>(widget));
             if (hasCaption)
                 continue;
-            QVERIFY2(!captionless.contains(widget->accessibleName()), qPrintable(widget->accessibleName()));
+            QVERIFY2(!captionless.contains(widget->accessibleName()),
+                     qPrintable(widget->accessibleName()));
             captionless.insert(widget->accessibleName());
         }
     }
@@ -193,7 +223,8 @@ void tst_BrightnessPanels::startState()
         auto *check = rig.find<QCheckBox>(names.checkBoxes.at(i));
         QVERIFY(!check->isChecked());
         QVERIFY(check->text().isEmpty());
-        QCOMPARE(rig.find<QLabel>(names.captions.at(i))->text(), QStringLiteral("CH_0%1").arg(i + 1));
+        QCOMPARE(rig.find<QLabel>(names.captions.at(i))->text(),
+                 QStringLiteral("CH_0%1").arg(i + 1));
     }
     auto *master = rig.find<QScrollBar>(names.master);
     QCOMPARE(master->orientation(), Qt::Vertical);
@@ -217,7 +248,7 @@ void tst_BrightnessPanels::startState()
 
     // "CH ON/OFF" on "KA" and "KC" only; "SEND" under the master everywhere but "KB-PAGE".
     QWidget *page = sheet(rig, tab);
-    const QString onOff = tab == QLatin1String("KA") ? QStringLiteral("Panel1")
+    const QString onOff = tab == QLatin1String("KA")   ? QStringLiteral("Panel1")
                           : tab == QLatin1String("KC") ? QStringLiteral("Panel6")
                                                        : QString();
     int lamps = 0;
@@ -231,7 +262,8 @@ void tst_BrightnessPanels::startState()
         QVERIFY(page->findChild<QFrame *>(onOff));
     QCOMPARE(lamps, onOff.isEmpty() ? 0 : 8);
     QCOMPARE(sendButtons, (tab == QLatin1String("KB-PAGE") ? 0 : 1) + (onOff.isEmpty() ? 0 : 1));
-    QCOMPARE(rig.find<QTabWidget>(QStringLiteral("PageControl1"))->currentIndex(), 2); // opens on "KC"
+    QCOMPARE(rig.find<QTabWidget>(QStringLiteral("PageControl1"))->currentIndex(),
+             2); // opens on "KC"
     QVERIFY(!rig.form().panels().state().SuppressChannelSend);
     QCOMPARE(rig.form().panels().state().OnOffAllCount, 0);
 }
@@ -290,17 +322,20 @@ void tst_BrightnessPanels::layoutIsTidy()
         // Captions readable: the text fits where it is shown.
         const QFontMetrics metrics = widget->fontMetrics();
         if (auto *button = qobject_cast<QPushButton *>(widget)) {
-            QVERIFY2(metrics.horizontalAdvance(button->text()) + 12 <= button->width(), qPrintable(name));
+            QVERIFY2(metrics.horizontalAdvance(button->text()) + 12 <= button->width(),
+                     qPrintable(name));
             QVERIFY2(metrics.height() + 6 <= button->height(), qPrintable(name));
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(name));
             QVERIFY2(button->sizeHint().height() <= button->height() + 2, qPrintable(name));
         } else if (auto *label = qobject_cast<QLabel *>(widget)) {
-            QVERIFY2(metrics.horizontalAdvance(label->text()) + 2 * label->frameWidth() <= label->width(),
+            QVERIFY2(metrics.horizontalAdvance(label->text()) + 2 * label->frameWidth() <=
+                         label->width(),
                      qPrintable(name));
             QVERIFY2(metrics.height() <= label->height(), qPrintable(name));
         } else if (auto *box = qobject_cast<QLineEdit *>(widget)) {
-            QVERIFY2(metrics.horizontalAdvance(QStringLiteral("999")) + 10 <= box->width(), qPrintable(name));
+            QVERIFY2(metrics.horizontalAdvance(QStringLiteral("999")) + 10 <= box->width(),
+                     qPrintable(name));
             QVERIFY2(box->minimumSizeHint().height() <= box->height(), qPrintable(name));
         }
     }
@@ -311,8 +346,10 @@ void tst_BrightnessPanels::layoutIsTidy()
         QWidget *left = rig.find<QWidget>(names.sliders.at(i));
         QWidget *right = rig.find<QWidget>(names.sliders.at(i + 4));
         QCOMPARE(left->mapTo(page, QPoint()).y(), right->mapTo(page, QPoint()).y());
-        QCOMPARE(left->mapTo(page, QPoint()).x(), rig.find<QWidget>(names.sliders.at(0))->mapTo(page, QPoint()).x());
-        QCOMPARE(right->mapTo(page, QPoint()).x(), rig.find<QWidget>(names.sliders.at(4))->mapTo(page, QPoint()).x());
+        QCOMPARE(left->mapTo(page, QPoint()).x(),
+                 rig.find<QWidget>(names.sliders.at(0))->mapTo(page, QPoint()).x());
+        QCOMPARE(right->mapTo(page, QPoint()).x(),
+                 rig.find<QWidget>(names.sliders.at(4))->mapTo(page, QPoint()).x());
     }
 }
 

@@ -171,18 +171,24 @@ void tst_BrightnessTab::masterSendsOnePairForCheckedRows_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("datagram");
 
-    QTest::newRow("KA no row, top: mask 00, 255") << "KA" << QList<int>{} << 0
-                                                 << "01 00 01 20 00 04 01 00 01 28 FF 04";
-    QTest::newRow("KA rows 1 3, 200") << "KA" << QList<int>{1, 3} << 55 << "01 00 01 20 05 04 01 00 01 28 C8 04";
-    QTest::newRow("KA all rows, bottom: 0") << "KA" << allRows << 255 << "01 00 01 20 FF 04 01 00 01 28 00 04";
-    QTest::newRow("KB no row, 1") << "KB" << QList<int>{} << 998 << "01 00 01 20 00 04 01 00 02 28 01 00 04";
-    QTest::newRow("KB rows 2 4 6, 256") << "KB" << QList<int>{2, 4, 6} << 743
-                                        << "01 00 01 20 2A 04 01 00 02 28 00 01 04";
-    QTest::newRow("KB all rows, top: 999") << "KB" << allRows << 0 << "01 00 01 20 FF 04 01 00 02 28 E7 03 04";
-    QTest::newRow("KC rows 1 2 5, 500") << "KC" << QList<int>{1, 2, 5} << 499
-                                        << "01 00 01 20 13 04 01 00 02 28 F4 01 04";
-    QTest::newRow("KC all rows, bottom: 0") << "KC" << allRows << 999 << "01 00 01 20 FF 04 01 00 02 28 00 00 04";
-    QTest::newRow("KC row 8, 255") << "KC" << QList<int>{8} << 744 << "01 00 01 20 80 04 01 00 02 28 FF 00 04";
+    QTest::newRow("KA no row, top: mask 00, 255")
+        << "KA" << QList<int>{} << 0 << "01 00 01 20 00 04 01 00 01 28 FF 04";
+    QTest::newRow("KA rows 1 3, 200")
+        << "KA" << QList<int>{1, 3} << 55 << "01 00 01 20 05 04 01 00 01 28 C8 04";
+    QTest::newRow("KA all rows, bottom: 0")
+        << "KA" << allRows << 255 << "01 00 01 20 FF 04 01 00 01 28 00 04";
+    QTest::newRow("KB no row, 1") << "KB" << QList<int>{} << 998
+                                  << "01 00 01 20 00 04 01 00 02 28 01 00 04";
+    QTest::newRow("KB rows 2 4 6, 256")
+        << "KB" << QList<int>{2, 4, 6} << 743 << "01 00 01 20 2A 04 01 00 02 28 00 01 04";
+    QTest::newRow("KB all rows, top: 999")
+        << "KB" << allRows << 0 << "01 00 01 20 FF 04 01 00 02 28 E7 03 04";
+    QTest::newRow("KC rows 1 2 5, 500")
+        << "KC" << QList<int>{1, 2, 5} << 499 << "01 00 01 20 13 04 01 00 02 28 F4 01 04";
+    QTest::newRow("KC all rows, bottom: 0")
+        << "KC" << allRows << 999 << "01 00 01 20 FF 04 01 00 02 28 00 00 04";
+    QTest::newRow("KC row 8, 255")
+        << "KC" << QList<int>{8} << 744 << "01 00 01 20 80 04 01 00 02 28 FF 00 04";
 }
 
 void tst_BrightnessTab::masterSendsOnePairForCheckedRows()
@@ -212,7 +218,8 @@ void tst_BrightnessTab::masterSendsOnePairForCheckedRows()
     QVERIFY(rig.datagramRest().isEmpty()); // the rows it moved sent nothing of their own
     for (int row = 1; row <= 8; ++row) {
         const bool moved = rows.contains(row);
-        QCOMPARE(rowBox(rig, tab, row)->text(), moved ? QString::number(level) : QStringLiteral("000"));
+        QCOMPARE(rowBox(rig, tab, row)->text(),
+                 moved ? QString::number(level) : QStringLiteral("000"));
         QCOMPARE(rowSlider(rig, tab, row)->value(), moved ? level : 0);
     }
     QCOMPARE(rig.find<QLineEdit>(names.masterBox)->text(), QString::number(level));
@@ -253,7 +260,8 @@ void tst_BrightnessTab::masterOnBothLinksSendsAndLogsTwice()
 void tst_BrightnessTab::masterPausesAfterEveryDatagram()
 {
     // "IP ALL" off, two of three targets ticked: the master still pauses after each one.
-    FormRig rig({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")});
+    FormRig rig(
+        {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")});
     QVERIFY(rig.activateUdp());
     clickControl(rig.find<QCheckBox>(QStringLiteral("CheckBox17")));
     QVERIFY(!rig.form().targetList().sendToAll());
@@ -303,7 +311,8 @@ void tst_BrightnessTab::clickOnMasterTakesFocusBeforeTheChange()
     const TabNames &names = tabNames(tab);
     auto *master = rig.find<QScrollBar>(names.master);
 
-    QTest::mouseClick(master, Qt::LeftButton, Qt::NoModifier, QPoint(master->width() / 2, master->height() / 2));
+    QTest::mouseClick(master, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(master->width() / 2, master->height() / 2));
 
     QVERIFY(master->hasFocus());
     QVERIFY(rig.form().panels().state().SuppressChannelSend);
@@ -316,7 +325,8 @@ void tst_BrightnessTab::clickOnMasterTakesFocusBeforeTheChange()
         QCOMPARE(rowSlider(rig, tab, row)->value(), 1);
 
     auto *row3 = rowSlider(rig, tab, 3);
-    QTest::mouseClick(row3, Qt::LeftButton, Qt::NoModifier, QPoint(row3->width() - 30, row3->height() / 2));
+    QTest::mouseClick(row3, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(row3->width() - 30, row3->height() / 2));
 
     QVERIFY(!rig.form().panels().state().SuppressChannelSend);
     QCOMPARE(row3->value(), 2);
@@ -356,7 +366,8 @@ void tst_BrightnessTab::kbPageMasterOnlyEdits()
     rig.find<QScrollBar>(QStringLiteral("ScrollBar28"))->setValue(0);
 
     for (int row = 1; row <= 8; ++row) {
-        QCOMPARE(rowBox(rig, tab, row)->text(), row <= 2 ? QStringLiteral("999") : QStringLiteral("000"));
+        QCOMPARE(rowBox(rig, tab, row)->text(),
+                 row <= 2 ? QStringLiteral("999") : QStringLiteral("000"));
         QCOMPARE(rowSlider(rig, tab, row)->value(), row <= 2 ? 999 : 0);
     }
     QCOMPARE(rig.find<QLineEdit>(QStringLiteral("Memo37"))->text(), QStringLiteral("999"));
@@ -467,7 +478,8 @@ void tst_BrightnessTab::groupsAndAllChSendNothingAndKeepLevels()
     QVERIFY(rig.messages.messages.isEmpty());
     for (int row = 1; row <= 8; ++row) {
         QCOMPARE(rowSlider(rig, tab, row)->value(), 10 * row);
-        QCOMPARE(rowBox(rig, tab, row)->text(), row == 6 ? QStringLiteral("77") : QString::number(10 * row));
+        QCOMPARE(rowBox(rig, tab, row)->text(),
+                 row == 6 ? QStringLiteral("77") : QString::number(10 * row));
     }
 }
 
@@ -558,8 +570,9 @@ void tst_BrightnessTab::sendOnSerialInRowOrder()
 
     clickControl(rig.find<QPushButton>(QStringLiteral("Button8")));
 
-    QCOMPARE(hexOf(rig.serialBytes(24)),
-             QStringLiteral("01 00 01 20 01 04 01 00 01 28 0A 04 01 00 01 20 04 04 01 00 01 28 14 04"));
+    QCOMPARE(
+        hexOf(rig.serialBytes(24)),
+        QStringLiteral("01 00 01 20 01 04 01 00 01 28 0A 04 01 00 01 20 04 04 01 00 01 28 14 04"));
     QCOMPARE(rig.txLines(), pairLog("01 00 01 20 01 04", "01 00 01 28 0A 04") +
                                 pairLog("01 00 01 20 04 04", "01 00 01 28 14 04"));
 }
@@ -584,10 +597,14 @@ void tst_BrightnessTab::sendStopsAtABoxThatIsNotANumber_data()
 {
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QString>("text");
-    QTest::newRow("KA empty box") << "KA" << "";
-    QTest::newRow("KB letters") << "KB" << "abc";
-    QTest::newRow("KC sign only") << "KC" << "-";
-    QTest::newRow("KC digits and letter") << "KC" << "1a";
+    QTest::newRow("KA empty box") << "KA"
+                                  << "";
+    QTest::newRow("KB letters") << "KB"
+                                << "abc";
+    QTest::newRow("KC sign only") << "KC"
+                                  << "-";
+    QTest::newRow("KC digits and letter") << "KC"
+                                          << "1a";
 }
 
 void tst_BrightnessTab::sendStopsAtABoxThatIsNotANumber()
@@ -611,7 +628,8 @@ void tst_BrightnessTab::sendStopsAtABoxThatIsNotANumber()
     QCOMPARE(received.at(0).data, protocol::commandPair(0x01, 1, widthOf(tab)).joined());
     QCOMPARE(received.at(1).data, protocol::commandPair(0x02, 2, widthOf(tab)).joined());
     QVERIFY(rig.datagramRest().isEmpty());
-    QCOMPARE(rig.messages.errors, QStringList{QStringLiteral("''%1'' is not a valid integer value").arg(text)});
+    QCOMPARE(rig.messages.errors,
+             QStringList{QStringLiteral("''%1'' is not a valid integer value").arg(text)});
     QCOMPARE(rig.txLines(), pairLogFor(0x01, 1, widthOf(tab)) + pairLogFor(0x02, 2, widthOf(tab)));
 
     // The program goes on: with the box fixed, the next click sends all five.

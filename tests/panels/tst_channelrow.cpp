@@ -49,18 +49,42 @@ void addSliderRows()
     QTest::addColumn<QString>("brightValue");
     QTest::addColumn<int>("datagramSize");
 
-    QTest::newRow("KA CH1 0") << "ScrollBar1" << "Memo1" << 0 << "01 00 01 20 01 04" << "01 00 01 28 00 04" << 12;
-    QTest::newRow("KA CH3 7") << "ScrollBar3" << "Memo3" << 7 << "01 00 01 20 04 04" << "01 00 01 28 07 04" << 12;
-    QTest::newRow("KA CH8 200") << "ScrollBar8" << "Memo8" << 200 << "01 00 01 20 80 04" << "01 00 01 28 C8 04" << 12;
-    QTest::newRow("KA CH5 255") << "ScrollBar5" << "Memo5" << 255 << "01 00 01 20 10 04" << "01 00 01 28 FF 04" << 12;
-    QTest::newRow("KB CH1 0") << "ScrollBar20" << "Memo18" << 0 << "01 00 01 20 01 04" << "01 00 02 28 00 00 04" << 13;
-    QTest::newRow("KB CH2 255") << "ScrollBar21" << "Memo19" << 255 << "01 00 01 20 02 04" << "01 00 02 28 FF 00 04" << 13;
-    QTest::newRow("KB CH3 256") << "ScrollBar22" << "Memo21" << 256 << "01 00 01 20 04 04" << "01 00 02 28 00 01 04" << 13;
-    QTest::newRow("KB CH8 999") << "ScrollBar27" << "Memo26" << 999 << "01 00 01 20 80 04" << "01 00 02 28 E7 03 04" << 13;
-    QTest::newRow("KC CH3 500") << "ScrollBar12" << "Memo11" << 500 << "01 00 01 20 04 04" << "01 00 02 28 F4 01 04" << 13;
-    QTest::newRow("KC CH4 0") << "ScrollBar13" << "Memo12" << 0 << "01 00 01 20 08 04" << "01 00 02 28 00 00 04" << 13;
-    QTest::newRow("KC CH6 256") << "ScrollBar15" << "Memo14" << 256 << "01 00 01 20 20 04" << "01 00 02 28 00 01 04" << 13;
-    QTest::newRow("KC CH7 999") << "ScrollBar16" << "Memo15" << 999 << "01 00 01 20 40 04" << "01 00 02 28 E7 03 04" << 13;
+    QTest::newRow("KA CH1 0") << "ScrollBar1"
+                              << "Memo1" << 0 << "01 00 01 20 01 04"
+                              << "01 00 01 28 00 04" << 12;
+    QTest::newRow("KA CH3 7") << "ScrollBar3"
+                              << "Memo3" << 7 << "01 00 01 20 04 04"
+                              << "01 00 01 28 07 04" << 12;
+    QTest::newRow("KA CH8 200") << "ScrollBar8"
+                                << "Memo8" << 200 << "01 00 01 20 80 04"
+                                << "01 00 01 28 C8 04" << 12;
+    QTest::newRow("KA CH5 255") << "ScrollBar5"
+                                << "Memo5" << 255 << "01 00 01 20 10 04"
+                                << "01 00 01 28 FF 04" << 12;
+    QTest::newRow("KB CH1 0") << "ScrollBar20"
+                              << "Memo18" << 0 << "01 00 01 20 01 04"
+                              << "01 00 02 28 00 00 04" << 13;
+    QTest::newRow("KB CH2 255") << "ScrollBar21"
+                                << "Memo19" << 255 << "01 00 01 20 02 04"
+                                << "01 00 02 28 FF 00 04" << 13;
+    QTest::newRow("KB CH3 256") << "ScrollBar22"
+                                << "Memo21" << 256 << "01 00 01 20 04 04"
+                                << "01 00 02 28 00 01 04" << 13;
+    QTest::newRow("KB CH8 999") << "ScrollBar27"
+                                << "Memo26" << 999 << "01 00 01 20 80 04"
+                                << "01 00 02 28 E7 03 04" << 13;
+    QTest::newRow("KC CH3 500") << "ScrollBar12"
+                                << "Memo11" << 500 << "01 00 01 20 04 04"
+                                << "01 00 02 28 F4 01 04" << 13;
+    QTest::newRow("KC CH4 0") << "ScrollBar13"
+                              << "Memo12" << 0 << "01 00 01 20 08 04"
+                              << "01 00 02 28 00 00 04" << 13;
+    QTest::newRow("KC CH6 256") << "ScrollBar15"
+                                << "Memo14" << 256 << "01 00 01 20 20 04"
+                                << "01 00 02 28 00 01 04" << 13;
+    QTest::newRow("KC CH7 999") << "ScrollBar16"
+                                << "Memo15" << 999 << "01 00 01 20 40 04"
+                                << "01 00 02 28 E7 03 04" << 13;
 }
 
 } // namespace
@@ -126,7 +150,8 @@ void tst_ChannelRow::sliderSendsOneDatagram()
 
 void tst_ChannelRow::ipAllSendsToEveryTargetWithPauses()
 {
-    FormRig rig({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")});
+    FormRig rig(
+        {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")});
     QVERIFY(rig.activateUdp());
 
     rig.find<QScrollBar>(QStringLiteral("ScrollBar10"))->setValue(300);
@@ -149,9 +174,15 @@ void tst_ChannelRow::suppressedSliderDoesNothing_data()
     QTest::addColumn<QString>("slider");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("sentAt124"); // once the flag is cleared
-    QTest::newRow("KA CH2") << "ScrollBar2" << "Memo2" << "01 00 01 20 02 04 01 00 01 28 7C 04";
-    QTest::newRow("KB CH6") << "ScrollBar25" << "Memo24" << "01 00 01 20 20 04 01 00 02 28 7C 00 04";
-    QTest::newRow("KC CH8") << "ScrollBar17" << "Memo16" << "01 00 01 20 80 04 01 00 02 28 7C 00 04";
+    QTest::newRow("KA CH2") << "ScrollBar2"
+                            << "Memo2"
+                            << "01 00 01 20 02 04 01 00 01 28 7C 04";
+    QTest::newRow("KB CH6") << "ScrollBar25"
+                            << "Memo24"
+                            << "01 00 01 20 20 04 01 00 02 28 7C 00 04";
+    QTest::newRow("KC CH8") << "ScrollBar17"
+                            << "Memo16"
+                            << "01 00 01 20 80 04 01 00 02 28 7C 00 04";
 }
 
 void tst_ChannelRow::suppressedSliderDoesNothing()
@@ -240,7 +271,8 @@ void tst_ChannelRow::keysSendOneGroupPerStep()
     QCOMPARE(received.size(), 4);
     const char *levels[] = {"01", "02", "03", "02"};
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(hexOf(received.at(i).data), QStringLiteral("01 00 01 20 01 04 01 00 01 28 %1 04").arg(levels[i]));
+        QCOMPARE(hexOf(received.at(i).data),
+                 QStringLiteral("01 00 01 20 01 04 01 00 01 28 %1 04").arg(levels[i]));
     QCOMPARE(rig.find<QLineEdit>(QStringLiteral("Memo1"))->text(), QStringLiteral("2"));
 }
 
@@ -270,7 +302,8 @@ void tst_ChannelRow::dragSendsOneGroupPerPositionChange()
     QCOMPARE(received.size(), changes.size());
     for (int i = 0; i < changes.size(); ++i) {
         const int level = changes.at(i).at(0).toInt();
-        QCOMPARE(received.at(i).data, protocol::commandPair(0x01, level, protocol::LevelWidth::TwoBytes).joined());
+        QCOMPARE(received.at(i).data,
+                 protocol::commandPair(0x01, level, protocol::LevelWidth::TwoBytes).joined());
     }
     QVERIFY(rig.datagramRest().isEmpty());
     QCOMPARE(rig.txLines().size(), 3 * changes.size());

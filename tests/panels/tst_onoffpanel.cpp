@@ -38,14 +38,18 @@ struct PanelNames
 PanelNames panelNames(const QString &tab)
 {
     if (tab == QLatin1String("KA"))
-        return {QStringLiteral("Button4"), QStringLiteral("Button10"),
-                {"Panel15", "Panel14", "Panel13", "Panel12", "Panel11", "Panel10", "Panel9", "Panel8"},
-                {"CheckBox16", "CheckBox15", "CheckBox14", "CheckBox13", "CheckBox12", "CheckBox11",
-                 "CheckBox10", "CheckBox9"}};
-    return {QStringLiteral("Button12"), QStringLiteral("Button13"),
-            {"Panel23", "Panel22", "Panel21", "Panel20", "Panel19", "Panel18", "Panel17", "Panel16"},
-            {"CheckBox33", "CheckBox32", "CheckBox31", "CheckBox30", "CheckBox29", "CheckBox28",
-             "CheckBox27", "CheckBox26"}};
+        return {
+            QStringLiteral("Button4"),
+            QStringLiteral("Button10"),
+            {"Panel15", "Panel14", "Panel13", "Panel12", "Panel11", "Panel10", "Panel9", "Panel8"},
+            {"CheckBox16", "CheckBox15", "CheckBox14", "CheckBox13", "CheckBox12", "CheckBox11",
+             "CheckBox10", "CheckBox9"}};
+    return {
+        QStringLiteral("Button12"),
+        QStringLiteral("Button13"),
+        {"Panel23", "Panel22", "Panel21", "Panel20", "Panel19", "Panel18", "Panel17", "Panel16"},
+        {"CheckBox33", "CheckBox32", "CheckBox31", "CheckBox30", "CheckBox29", "CheckBox28",
+         "CheckBox27", "CheckBox26"}};
 }
 
 QCheckBox *box(FormRig &rig, const QString &tab, int number)
@@ -99,14 +103,14 @@ void tst_OnOffPanel::sendMaskAndLamps_data()
 
     QTest::newRow("KA start state, all on") << "KA" << QList<int>{} << "01 00 01 34 FF 04" << all;
     QTest::newRow("KC start state, all on") << "KC" << QList<int>{} << "01 00 01 34 FF 04" << all;
-    QTest::newRow("KC lamps 1 2 8") << "KC" << QList<int>{3, 4, 5, 6, 7} << "01 00 01 34 83 04"
-                                    << QList<int>{1, 2, 8};
-    QTest::newRow("KA only lamp 1") << "KA" << QList<int>{2, 3, 4, 5, 6, 7, 8} << "01 00 01 34 01 04"
-                                    << QList<int>{1};
-    QTest::newRow("KC only lamp 8") << "KC" << QList<int>{1, 2, 3, 4, 5, 6, 7} << "01 00 01 34 80 04"
-                                    << QList<int>{8};
-    QTest::newRow("KA lamps 2 4 6") << "KA" << QList<int>{1, 3, 5, 7, 8} << "01 00 01 34 2A 04"
-                                    << QList<int>{2, 4, 6};
+    QTest::newRow("KC lamps 1 2 8")
+        << "KC" << QList<int>{3, 4, 5, 6, 7} << "01 00 01 34 83 04" << QList<int>{1, 2, 8};
+    QTest::newRow("KA only lamp 1")
+        << "KA" << QList<int>{2, 3, 4, 5, 6, 7, 8} << "01 00 01 34 01 04" << QList<int>{1};
+    QTest::newRow("KC only lamp 8")
+        << "KC" << QList<int>{1, 2, 3, 4, 5, 6, 7} << "01 00 01 34 80 04" << QList<int>{8};
+    QTest::newRow("KA lamps 2 4 6")
+        << "KA" << QList<int>{1, 3, 5, 7, 8} << "01 00 01 34 2A 04" << QList<int>{2, 4, 6};
 }
 
 void tst_OnOffPanel::sendMaskAndLamps()
@@ -129,7 +133,8 @@ void tst_OnOffPanel::sendMaskAndLamps()
     QCOMPARE(received.size(), 1);
     QCOMPARE(hexOf(received.at(0).data), frame);
     QCOMPARE(greenLamps(rig, tab), green);
-    QCOMPARE(rig.txLines(), QStringList({QStringLiteral("ON/OFF Select : ") + frame, QStringLiteral("\n")}));
+    QCOMPARE(rig.txLines(),
+             QStringList({QStringLiteral("ON/OFF Select : ") + frame, QStringLiteral("\n")}));
     QCOMPARE(rig.pauses.pauses, QVector<int>{1}); // "IP ALL" on
 }
 
@@ -172,7 +177,7 @@ void tst_OnOffPanel::allAlternatesAcrossBothPanels()
     QCOMPARE(ticked(rig, QStringLiteral("KA")), QList<int>{});
 
     clickControl(box(rig, QStringLiteral("KA"), 5)); // ticked by hand in between
-    click(rig, ka.all); // unchecks again rather than checking
+    click(rig, ka.all);                              // unchecks again rather than checking
     QCOMPARE(ticked(rig, QStringLiteral("KA")), QList<int>{});
 
     click(rig, kc.all); // and "KC" gets the checking step
@@ -230,7 +235,8 @@ void tst_OnOffPanel::sendOnBothLinksLogsTwice()
     const auto received = rig.datagrams(1);
     QCOMPARE(received.size(), 1);
     QCOMPARE(hexOf(received.at(0).data), QStringLiteral("01 00 01 34 7F 04"));
-    const QStringList once = {QStringLiteral("ON/OFF Select : 01 00 01 34 7F 04"), QStringLiteral("\n")};
+    const QStringList once = {QStringLiteral("ON/OFF Select : 01 00 01 34 7F 04"),
+                              QStringLiteral("\n")};
     QCOMPARE(rig.txLines(), once + once);
     QVERIFY(rig.serialRest().isEmpty());
     QVERIFY(rig.datagramRest().isEmpty());

@@ -6,8 +6,7 @@
 #include <QWidget>
 
 // Finds a control of a window by its object name, failing loudly when it is missing.
-template <typename Widget>
-Widget *control(QWidget *window, const QString &name)
+template <typename Widget> Widget *control(QWidget *window, const QString &name)
 {
     auto *widget = window->findChild<Widget *>(name);
     if (!widget)

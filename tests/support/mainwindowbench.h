@@ -18,8 +18,7 @@ public:
     TForm1 &form() { return *m_form; }
     UdpReceiver &receiver() { return m_receiver; }
 
-    template <typename Widget>
-    Widget *find(const QString &name)
+    template <typename Widget> Widget *find(const QString &name)
     {
         return control<Widget>(m_form.get(), name);
     }

@@ -22,10 +22,10 @@ PtyPair::PtyPair()
         return;
     }
     m_devicePath = QString::fromLocal8Bit(name);
-    m_slavePath = QDir::temp().filePath(QStringLiteral("kseries-pty-%1-%2")
-                                            .arg(QCoreApplication::applicationPid())
-                                            .arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                 QLatin1Char('0')));
+    m_slavePath = QDir::temp().filePath(
+        QStringLiteral("kseries-pty-%1-%2")
+            .arg(QCoreApplication::applicationPid())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     if (!QFile::link(m_devicePath, m_slavePath))
         m_slavePath = m_devicePath;
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
