@@ -215,8 +215,8 @@ void BrightnessTab::masterChange()
         if (!row->isChecked())
             continue;
         row->setLevelText(text);
-        row->setPosition(
-            level); // runs the row's own handler, silent while the master has the focus
+        // Runs the row's own handler, silent while the master has the focus.
+        row->setPosition(level);
     }
     m_masterLevelBox->setText(text);
     if (!m_config.sends)
