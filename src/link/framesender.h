@@ -58,12 +58,7 @@ public:
 
     void sendGroup(const FrameGroup &group, const SendOptions &options = {});
 
-    SerialLink &serial() { return m_serial; }
-    UdpLink &udp() { return m_udp; }
-    TargetList &targets() { return m_targets; }
-    TextLog &txLog() { return m_txLog; }
     MessageSink &messages() { return m_messages; }
-    void pause(int milliseconds) { m_pause(milliseconds); }
 
 private:
     void writeSerial(const FrameGroup &group, const SendOptions &options);

@@ -41,10 +41,7 @@ void TargetList::setSendToAll(bool on)
     if (on)
         for (int row = 0; row < count(); ++row)
             setChecked(row, false);
-    if (m_sendToAll == on)
-        return;
     m_sendToAll = on;
-    Q_EMIT sendToAllChanged(on);
 }
 
 int TargetList::rowCount(const QModelIndex &parent) const

@@ -29,9 +29,6 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-Q_SIGNALS:
-    void sendToAllChanged(bool on);
-
 private:
     struct Entry
     {

@@ -51,7 +51,6 @@ public:
 
     // Whole lines, joined from their pieces: for reading and copying, not for every append.
     QStringList lines() const;
-    QString line(qsizetype index) const { return lines().at(index); }
 
 Q_SIGNALS:
     // One append is complete, with any drop it caused.
