@@ -5,10 +5,10 @@
 //   bench_logs [--quick]      --quick stops at a tenth of the sizes (a smoke run)
 
 #include "hex.h"
-#include "seriallink.h"
+#include "recorders.h"
+#include "session.h"
 #include "textlog.h"
 #include "tform2.h"
-#include "udplink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -115,10 +115,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
 
-    TextLog txLog;
-    SerialLink serial;
-    UdpLink udp;
-    TForm2 monitor(txLog, serial, udp);
+    RecordingMessages messages;
+    Session session(messages);
+    TextLog &txLog = session.txLog();
+    TForm2 monitor(session);
     monitor.show();
     QCoreApplication::processEvents();
 
@@ -139,20 +139,21 @@ int main(int argc, char *argv[])
                              txLog.appendLine(labels[n % 3] + hexRendering(sequenceBytes(n, 6)));
                      }});
     cases.push_back(
-        {"RX hex log (Memo2), UDP lines", "lines", lineSizes, &monitor.rxHexLog(), [&](int n) {
-             Q_EMIT udp.datagramReceived(sequenceBytes(n, 6), QStringLiteral("127.0.0.1"), 50000);
+        {"RX hex log (Memo2), UDP lines", "lines", lineSizes, &session.rxHexLog(), [&](int n) {
+             Q_EMIT session.udp().datagramReceived(sequenceBytes(n, 6), QStringLiteral("127.0.0.1"),
+                                                   50000);
          }});
     cases.push_back(
-        {"RX text log (Memo4), serial text", "lines", lineSizes, &monitor.rxTextLog(), [&](int n) {
+        {"RX text log (Memo4), serial text", "lines", lineSizes, &session.rxTextLog(), [&](int n) {
              // a line of received text in two receives, with a zero byte in it
              QByteArray bytes = "T=" + QByteArray::number(n) + '\0' + "OK";
              if (n % 2)
                  bytes = "  " + QByteArray::number(n) + "\r\n";
-             monitor.rxTextLog().appendText(QString::fromLatin1(bytes));
+             session.rxTextLog().appendText(QString::fromLatin1(bytes));
          }});
     cases.push_back(
-        {"RX hex log (Memo2), serial run-on", "bytes", byteSizes, &monitor.rxHexLog(),
-         [&](int n) { monitor.rxHexLog().appendText(receiveChunkText(sequenceBytes(n, 8))); }});
+        {"RX hex log (Memo2), serial run-on", "bytes", byteSizes, &session.rxHexLog(),
+         [&](int n) { session.rxHexLog().appendText(receiveChunkText(sequenceBytes(n, 8))); }});
 
     std::printf("Cost of one append, median of 5 batches of 500 (microseconds)\n");
     std::printf("%-36s %12s %10s %16s %9s\n", "log", "holds", "append", "append+repaint",

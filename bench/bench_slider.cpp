@@ -7,6 +7,7 @@
 
 #include "formdriver.h"
 #include "recorders.h"
+#include "session.h"
 #include "tform1.h"
 #include "udpreceiver.h"
 
@@ -69,21 +70,21 @@ bool run(const char *title, int targetCount, bool ipAll, int changes, Result &re
 
     RecordingMessages messages;
     std::vector<Clock::time_point> pauseCalls;
-    AppEnvironment environment;
-    environment.messages = &messages;
-    environment.udpDestinationPort = receiver.port();
-    environment.pause = [&pauseCalls](int milliseconds) {
+    SessionOptions options;
+    options.udpDestinationPort = receiver.port();
+    options.pause = [&pauseCalls](int milliseconds) {
         pauseCalls.push_back(Clock::now()); // the datagram before it has been handed over
         steadyPause(milliseconds);
     };
-    TForm1 form(environment);
-    form.udpLink().activate(0);
+    Session session(messages, options);
+    TForm1 form(session);
+    session.udp().activate(0);
     for (const QString &address : addresses)
-        form.targetList().append(address);
+        session.targets().append(address);
     if (!ipAll) {
-        form.targetList().setSendToAll(false);
+        session.targets().setSendToAll(false);
         for (int row = 0; row < targetCount; ++row)
-            form.targetList().setChecked(row, true);
+            session.targets().setChecked(row, true);
     }
     auto *slider = control<QScrollBar>(&form, QStringLiteral("ScrollBar20")); // "KB" CH_01
 

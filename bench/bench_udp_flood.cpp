@@ -3,10 +3,10 @@
 //
 //   bench_udp_flood [--rate N] [--seconds S]      defaults: 10000 datagrams a second, 10 s
 
-#include "appenvironment.h"
 #include "formdriver.h"
 #include "logview.h"
 #include "recorders.h"
+#include "session.h"
 #include "textlog.h"
 #include "tform1.h"
 #include "tform2.h"
@@ -84,11 +84,11 @@ int main(int argc, char *argv[])
     RecordingMessages messages;
     RecordingPauses pauses;
     UdpReceiver controller; // where the program's own sends would go: loopback, never used here
-    AppEnvironment env;
-    env.messages = &messages;
-    env.pause = pauses.function();
-    env.udpDestinationPort = controller.port();
-    TForm1 form(env);
+    SessionOptions options;
+    options.pause = pauses.function();
+    options.udpDestinationPort = controller.port();
+    Session session(messages, options);
+    TForm1 form(session);
     form.show();
     typeInto(control<QWidget>(&form, QStringLiteral("Edit2")), QStringLiteral("0"));
     clickControl(control<QPushButton>(&form, QStringLiteral("Button17")));
@@ -96,12 +96,12 @@ int main(int argc, char *argv[])
     clickControl(control<QPushButton>(&form, QStringLiteral("Button2")));
     clickControl(control<QPushButton>(&form, QStringLiteral("Button5")));
     TForm2 *monitor = form.monitorWindow();
-    if (!form.udpLink().isActive() || !monitor->isVisible()) {
+    if (!session.udp().isActive() || !monitor->isVisible()) {
         std::fprintf(stderr, "could not set up: UDP active %d, MONITOR shown %d\n",
-                     form.udpLink().isActive(), monitor->isVisible());
+                     session.udp().isActive(), monitor->isVisible());
         return 1;
     }
-    const TextLog &log = monitor->rxHexLog();
+    const TextLog &log = session.rxHexLog();
 
     // The probe: a 5 ms timer; each tick notes how late it came.
     constexpr int TickMs = 5;
@@ -122,7 +122,7 @@ int main(int argc, char *argv[])
     std::atomic<bool> done{false};
     const qint64 startNs = clock.nsecsElapsed();
     std::thread sender([&] {
-        flood(form.udpLink().boundPort(), rate, total, sent, failed);
+        flood(session.udp().boundPort(), rate, total, sent, failed);
         done = true;
     });
     // Run until the sender is through and every datagram sent is in, or 5 s after it stopped.

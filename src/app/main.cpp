@@ -1,6 +1,6 @@
-#include "appenvironment.h"
 #include "displaycheck.h"
 #include "qtmessagesink.h"
+#include "session.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -20,11 +20,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("kseries"));
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
+    // Made before any window and outliving them all.
     QtMessageSink messages(TForm1::caption());
-    AppEnvironment environment;
-    environment.messages = &messages;
+    Session session(messages);
 
-    TForm1 mainWindow(environment);
+    TForm1 mainWindow(session);
     messages.setParent(&mainWindow);
     mainWindow.show();
     return app.exec();

@@ -6,8 +6,8 @@
 #include "conversion.h"
 #include "fixedwindow.h"
 #include "frames.h"
-#include "messagesink.h"
 #include "serialsetupdialog.h"
+#include "session.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tform4.h"
@@ -55,10 +55,7 @@ QLabel *framedLabel(QWidget *parent, const QString &panelName, const QString &la
 
 } // namespace
 
-TForm1::TForm1(const AppEnvironment &environment, QWidget *parent)
-    : QWidget(parent), m_env(environment), m_messages(*environment.messages),
-      m_udp(environment.udpDestinationPort),
-      m_sender(m_serial, m_udp, m_targets, m_txLog, m_messages, environment.pause)
+TForm1::TForm1(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("Form1"));
     makeFixedWindow(this, caption(), ClientWidth, ClientHeight);
@@ -75,9 +72,9 @@ TForm1::TForm1(const AppEnvironment &environment, QWidget *parent)
     FormCreate();
 
     // The other windows, created hidden, in this order.
-    m_monitor = std::make_unique<TForm2>(m_txLog, m_serial, m_udp);
-    m_ethernetSetup = std::make_unique<TForm3>();
-    m_ipSetup = std::make_unique<TForm4>();
+    m_monitor = std::make_unique<TForm2>(m_session);
+    m_ethernetSetup = std::make_unique<TForm3>(m_session);
+    m_ipSetup = std::make_unique<TForm4>(m_session);
     for (QWidget *window :
          {static_cast<QWidget *>(m_monitor.get()), static_cast<QWidget *>(m_ethernetSetup.get()),
           static_cast<QWidget *>(m_ipSetup.get())})
@@ -88,8 +85,8 @@ TForm1::~TForm1() = default;
 
 template <typename Handler> void TForm1::onClick(QPushButton *button, Handler handler)
 {
-    connect(button, &QPushButton::clicked, this,
-            guarded(m_messages, [this, handler] { (this->*handler)(); }));
+    m_session.connectHandler(button, &QPushButton::clicked, this,
+                             [this, handler] { (this->*handler)(); });
 }
 
 void TForm1::buildButtonBar()
@@ -105,8 +102,7 @@ void TForm1::buildButtonBar()
     m_modePanel->setFont(modeFont());
     m_modePanel->setFocusPolicy(Qt::StrongFocus);
     m_modePanel->setGeometry(x, 12, ButtonWidth, 26);
-    connect(m_modePanel, &ColorPanel::clicked, this,
-            guarded(m_messages, [this] { Panel2Click(); }));
+    m_session.connectHandler(m_modePanel, &ColorPanel::clicked, this, [this] { Panel2Click(); });
 
     m_setupButton = button(m_buttonBar, QStringLiteral("Button1"), QStringLiteral("SETUP"));
     m_setupButton->setGeometry(x, 46, ButtonWidth, ButtonHeight);
@@ -148,7 +144,7 @@ void TForm1::buildTabs()
         m_tabSheets[i] = named(new QWidget, QStringLiteral("TabSheet%1").arg(i + 1), captions[i]);
         m_tabs->addTab(m_tabSheets[i], captions[i]);
     }
-    m_panels = std::make_unique<BrightnessPanels>(m_sender, m_tabSheets);
+    m_panels.build(m_session, m_tabSheets);
     m_tabs->setCurrentIndex(2); // opens on "KC"
 }
 
@@ -169,11 +165,11 @@ void TForm1::buildTargetSide()
                     QStringLiteral("IP ALL"));
     m_ipAll->setGeometry(x, 96, inner, 20);
     m_ipAll->setChecked(true);
-    connect(m_ipAll, &QCheckBox::toggled, this, guarded(m_messages, [this] { CheckBox17Click(); }));
+    m_session.connectHandler(m_ipAll, &QCheckBox::toggled, this, [this] { CheckBox17Click(); });
 
     m_targetView =
         named(new QListView(this), QStringLiteral("CheckListBox1"), QStringLiteral("Target list"));
-    m_targetView->setModel(&m_targets);
+    m_targetView->setModel(&m_session.targets());
     m_targetView->setGeometry(x, 118, inner, 177);
     m_targetView->setEnabled(false);
 
@@ -200,30 +196,48 @@ void TForm1::buildTargetSide()
     onClick(portSetup, &TForm1::Button17Click);
 }
 
+// Caption and lamp follow the links' own notifications, each link only in its own mode.
 void TForm1::connectLinks()
 {
-    connect(&m_serial, &SerialLink::opened, this,
-            [this] { showLinkUp(QStringLiteral("DISCONT")); });
-    connect(&m_serial, &SerialLink::closed, this, [this] { showLinkDown(); });
-    connect(&m_serial, &SerialLink::lost, this,
-            [this](const QString &message) { m_messages.showError(message); });
+    SerialLink &serial = m_session.serial();
+    connect(&serial, &SerialLink::opened, this, [this] { followLink(true, false); });
+    connect(&serial, &SerialLink::closed, this, [this] { followLink(false, false); });
+    connect(&serial, &SerialLink::lost, this,
+            [this](const QString &message) { m_session.messages().showError(message); });
+    connect(&m_session.udp(), &UdpLink::activeChanged, this,
+            [this](bool active) { followLink(active, true); });
+}
+
+void TForm1::followLink(bool up, bool ethernetLink)
+{
+    if (ethernetLink != isEthernetMode())
+        return;
+    if (up)
+        showLinkUp(ethernetLink ? QStringLiteral("DICONNECT") : QStringLiteral("DISCONT"));
+    else
+        showLinkDown();
+}
+
+bool TForm1::isEthernetMode() const
+{
+    return m_session.state.ModeSwitchCount == 1;
 }
 
 void TForm1::FormCreate()
 {
-    m_udpLocalPort = DefaultLocalPort;
+    m_session.state.UdpLocalPort = ProgramState::DefaultUdpLocalPort;
     m_ipAll->setEnabled(true);
-    m_panels->setLevelTexts(QStringLiteral("000")); // Memo1-Memo27, Memo29-Memo37
+    m_panels.setLevelTexts(QStringLiteral("000")); // Memo1-Memo27, Memo29-Memo37
 }
 
 void TForm1::FormClose()
 {
-    m_serial.close();
+    m_session.serial().close();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    runGuarded(m_messages, [this] { FormClose(); });
+    m_session.runHandler([this] { FormClose(); });
     for (QWidget *window :
          {static_cast<QWidget *>(m_monitor.get()), static_cast<QWidget *>(m_ethernetSetup.get()),
           static_cast<QWidget *>(m_ipSetup.get())})
@@ -247,18 +261,19 @@ void TForm1::showLinkUp(const QString &buttonCaption)
 
 void TForm1::Panel2Click()
 {
-    ++m_modeSwitchCount;
-    if (m_modeSwitchCount == 1) {
+    int &count = m_session.state.ModeSwitchCount;
+    ++count;
+    if (count == 1) {
         m_modePanel->setText(QStringLiteral("Ethenet"));
-        m_serial.close();
+        m_session.serial().close();
         m_setupButton->setEnabled(false);
     } else {
-        m_modeSwitchCount = 0;
+        count = 0;
         m_modePanel->setText(QStringLiteral("RS232"));
-        m_udp.deactivate();
+        m_session.udp().deactivate();
         m_setupButton->setEnabled(true);
     }
-    m_targets.clear();
+    m_session.targets().clear();
     showLinkDown();
 }
 
@@ -266,28 +281,27 @@ void TForm1::Button1Click()
 {
     if (isEthernetMode())
         return;
-    SerialSetupDialog dialog(m_serial.settings(), this);
+    SerialSetupDialog dialog(m_session.serial().settings(), this);
     if (dialog.exec() == QDialog::Accepted)
-        m_serial.setSettings(dialog.settings());
+        m_session.serial().setSettings(dialog.settings());
 }
 
 void TForm1::Button2Click()
 {
     if (!isEthernetMode()) {
-        // Caption and lamp follow the port's own open and close notifications.
-        if (m_serial.isOpen())
-            m_serial.close();
+        SerialLink &serial = m_session.serial();
+        if (serial.isOpen())
+            serial.close();
         else
-            m_serial.open();
+            serial.open();
         return;
     }
-    if (m_udp.isActive()) {
-        m_udp.deactivate();
-        m_targets.clear();
-        showLinkDown();
+    UdpLink &udp = m_session.udp();
+    if (udp.isActive()) {
+        udp.deactivate();
+        m_session.targets().clear();
     } else {
-        m_udp.activate(m_udpLocalPort);
-        showLinkUp(QStringLiteral("DICONNECT"));
+        udp.activate(m_session.state.UdpLocalPort);
     }
 }
 
@@ -300,7 +314,7 @@ void TForm1::Button7Click()
 {
     SendOptions options;
     options.rule = SendRule::BothLinks;
-    m_sender.sendGroup({{QStringLiteral("COMFORM : "), protocol::comForm()}}, options);
+    m_session.sender().sendGroup({{QStringLiteral("COMFORM : "), protocol::comForm()}}, options);
 }
 
 void TForm1::Button15Click()
@@ -310,22 +324,22 @@ void TForm1::Button15Click()
 
 void TForm1::CheckBox17Click()
 {
-    m_targets.setSendToAll(m_ipAll->isChecked());
+    m_session.targets().setSendToAll(m_ipAll->isChecked());
     m_targetView->setEnabled(!m_ipAll->isChecked());
 }
 
 void TForm1::Button6Click()
 {
-    m_targets.append(m_addressEdit->text());
+    m_session.targets().append(m_addressEdit->text());
 }
 
 void TForm1::Button18Click()
 {
-    m_targets.removeChecked();
+    m_session.targets().removeChecked();
 }
 
 void TForm1::Button17Click()
 {
     // Takes effect at the next activation; an active socket keeps its port.
-    m_udpLocalPort = quint16(toInt(m_portEdit->text()));
+    m_session.state.UdpLocalPort = quint16(toInt(m_portEdit->text()));
 }

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "appenvironment.h"
 #include "brightnesspanels.h"
-#include "framesender.h"
-#include "seriallink.h"
-#include "targetlist.h"
-#include "textlog.h"
-#include "udplink.h"
 
 #include <QWidget>
 #include <memory>
@@ -18,6 +12,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QTabWidget;
+class Session;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -30,20 +25,13 @@ class TForm1 : public QWidget
 public:
     static constexpr int ClientWidth = 718;
     static constexpr int ClientHeight = 434;
-    static constexpr quint16 DefaultLocalPort = 50000;
 
-    explicit TForm1(const AppEnvironment &environment, QWidget *parent = nullptr);
+    explicit TForm1(Session &session, QWidget *parent = nullptr);
     ~TForm1() override;
 
     static QString caption() { return QStringLiteral("Taleno_K-Series_TEST_PR_v1.11"); }
 
-    SerialLink &serialLink() { return m_serial; }
-    UdpLink &udpLink() { return m_udp; }
-    TargetList &targetList() { return m_targets; }
-    TextLog &txLog() { return m_txLog; }
-    FrameSender &sender() { return m_sender; }
-    quint16 udpLocalPort() const { return m_udpLocalPort; }
-    BrightnessPanels &panels() { return *m_panels; } // the four brightness tabs and their state
+    const BrightnessPanels &panels() const { return m_panels; }
 
     TForm2 *monitorWindow() const { return m_monitor.get(); }
     TForm3 *ethernetSetupWindow() const { return m_ethernetSetup.get(); }
@@ -57,6 +45,7 @@ private:
     void buildTabs();
     void buildTargetSide();
     void connectLinks();
+    void followLink(bool up, bool ethernetLink);
 
     void FormCreate();
     void FormClose();
@@ -72,21 +61,12 @@ private:
     void Button18Click();   // IP_DEL
     void Button17Click();   // Port_Setup
 
-    bool isEthernetMode() const { return m_modeSwitchCount == 1; }
+    bool isEthernetMode() const;
     void showLinkDown();
     void showLinkUp(const QString &buttonCaption);
     template <typename Handler> void onClick(QPushButton *button, Handler handler);
 
-    AppEnvironment m_env;
-    MessageSink &m_messages;
-    SerialLink m_serial;
-    UdpLink m_udp;
-    TargetList m_targets;
-    TextLog m_txLog;
-    FrameSender m_sender;
-
-    int m_modeSwitchCount = 0;
-    quint16 m_udpLocalPort = DefaultLocalPort;
+    Session &m_session;
 
     QWidget *m_buttonBar = nullptr;
     ColorPanel *m_modePanel = nullptr;      // Panel2
@@ -95,11 +75,11 @@ private:
     ColorPanel *m_lamp = nullptr;           // Panel4
     QTabWidget *m_tabs = nullptr;           // PageControl1
     QWidget *m_tabSheets[4] = {};
-    std::unique_ptr<BrightnessPanels> m_panels; // after the sender: taken down before it
-    QCheckBox *m_ipAll = nullptr;               // CheckBox17
-    QListView *m_targetView = nullptr;          // CheckListBox1
-    QLineEdit *m_addressEdit = nullptr;         // Edit1
-    QLineEdit *m_portEdit = nullptr;            // Edit2
+    BrightnessPanels m_panels;
+    QCheckBox *m_ipAll = nullptr;       // CheckBox17
+    QListView *m_targetView = nullptr;  // CheckListBox1
+    QLineEdit *m_addressEdit = nullptr; // Edit1
+    QLineEdit *m_portEdit = nullptr;    // Edit2
 
     std::unique_ptr<TForm2> m_monitor;
     std::unique_ptr<TForm3> m_ethernetSetup;

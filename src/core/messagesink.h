@@ -15,9 +15,3 @@ public:
 // Runs one event handler: an error it raises ends it and is shown in the error box,
 // and the program carries on. Nothing is rolled back.
 void runGuarded(MessageSink &messages, const std::function<void()> &handler);
-
-// The same, packaged for connect(): guarded(messages, [this] { ... }).
-template <typename Handler> auto guarded(MessageSink &messages, Handler handler)
-{
-    return [&messages, handler](auto &&...) { runGuarded(messages, handler); };
-}

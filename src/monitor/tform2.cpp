@@ -3,10 +3,8 @@
 #include "colorpanel.h"
 #include "colors.h"
 #include "fixedwindow.h"
-#include "hex.h"
 #include "logview.h"
-#include "seriallink.h"
-#include "udplink.h"
+#include "session.h"
 #include "widgetnames.h"
 
 #include <QLabel>
@@ -66,8 +64,7 @@ QLabel *sideLabel(QWidget *parent, const QString &name, const QString &caption, 
 
 } // namespace
 
-TForm2::TForm2(TextLog &txLog, SerialLink &serial, UdpLink &udp, QWidget *parent)
-    : QWidget(parent), m_txLog(txLog)
+TForm2::TForm2(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("Form2"));
     makeFixedWindow(this, QStringLiteral("MONITOR"), ClientWidth, ClientHeight);
@@ -78,10 +75,6 @@ TForm2::TForm2(TextLog &txLog, SerialLink &serial, UdpLink &udp, QWidget *parent
     m_panel->setGeometry(0, 0, ClientWidth, ClientHeight);
     buildLogs();
     buildDataPanel();
-
-    connect(&serial, &SerialLink::received, this, &TForm2::ComPortRxChar);
-    connect(&udp, &UdpLink::datagramReceived, this, &TForm2::IdUDPServer1UDPRead);
-    connect(&udp, &UdpLink::receiveError, this, &TForm2::IdUDPServer1UDPException);
 }
 
 void TForm2::buildLogs()
@@ -89,25 +82,26 @@ void TForm2::buildLogs()
     sideLabel(m_panel, QStringLiteral("Label6"), QStringLiteral("TX"), QPoint(22, 16));
     sideLabel(m_panel, QStringLiteral("Label7"), QStringLiteral("RX"), QPoint(22, 216));
 
-    m_memo1 = logBox(m_panel, QStringLiteral("Memo1"), QStringLiteral("MONITOR TX log"),
-                     QRect(59, 16, 310, 186), true);
-    m_memo2 = logBox(m_panel, QStringLiteral("Memo2"), QStringLiteral("MONITOR RX hex log"),
-                     QRect(59, 208, 310, 185), false);
-    m_memo4 = logBox(m_panel, QStringLiteral("Memo4"), QStringLiteral("MONITOR RX text log"),
-                     QRect(375, 16, 314, 377), false);
-    m_memo1->showLog(m_txLog);
-    m_memo2->showLog(m_rxHexLog);
-    m_memo4->showLog(m_rxTextLog);
+    m_txLogView = logBox(m_panel, QStringLiteral("Memo1"), QStringLiteral("MONITOR TX log"),
+                         QRect(59, 16, 310, 186), true);
+    m_rxHexLogView = logBox(m_panel, QStringLiteral("Memo2"), QStringLiteral("MONITOR RX hex log"),
+                            QRect(59, 208, 310, 185), false);
+    m_rxTextLogView =
+        logBox(m_panel, QStringLiteral("Memo4"), QStringLiteral("MONITOR RX text log"),
+               QRect(375, 16, 314, 377), false);
+    m_txLogView->showLog(m_session.txLog());
+    m_rxHexLogView->showLog(m_session.rxHexLog());
+    m_rxTextLogView->showLog(m_session.rxTextLog());
 
     auto *clearTx = clearButton(m_panel, QStringLiteral("Button6"), QStringLiteral("TX log"),
                                 QRect(11, 38, 42, 43));
-    connect(clearTx, &QPushButton::clicked, this, &TForm2::Button6Click);
+    m_session.connectHandler(clearTx, &QPushButton::clicked, this, [this] { Button6Click(); });
     auto *clearHex = clearButton(m_panel, QStringLiteral("Button7"), QStringLiteral("RX hex log"),
                                  QRect(11, 238, 42, 36));
-    connect(clearHex, &QPushButton::clicked, this, &TForm2::Button7Click);
+    m_session.connectHandler(clearHex, &QPushButton::clicked, this, [this] { Button7Click(); });
     auto *clearText = clearButton(m_panel, QStringLiteral("Button1"), QStringLiteral("RX text log"),
                                   QRect(695, 183, 43, 49));
-    connect(clearText, &QPushButton::clicked, this, &TForm2::Button1Click);
+    m_session.connectHandler(clearText, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 void TForm2::buildDataPanel()
@@ -127,54 +121,32 @@ void TForm2::buildDataPanel()
     label11->setAlignment(Qt::AlignCenter);
     label11->setGeometry(0, 0, 119, 24);
 
-    m_memo3 =
+    m_dataMemo =
         named(new QPlainTextEdit(panel14), QStringLiteral("Memo3"), QStringLiteral("MONITOR DATA"));
-    m_memo3->setReadOnly(true);
-    m_memo3->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_memo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_memo3->setFont(QFont(QStringLiteral("Arial"), 8));
-    setBase(m_memo3, Colors::cream());
-    m_memo3->setGeometry(1, 26, 119, 415);
+    m_dataMemo->setReadOnly(true);
+    m_dataMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_dataMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_dataMemo->setFont(QFont(QStringLiteral("Arial"), 8));
+    setBase(m_dataMemo, Colors::cream());
+    m_dataMemo->setGeometry(1, 26, 119, 415);
 }
 
 void TForm2::replaceDataText(const QString &text)
 {
-    m_memo3->setPlainText(text);
-}
-
-void TForm2::ComPortRxChar(const QByteArray &bytes)
-{
-    // Each byte is one character of code 0-255.
-    m_rxTextLog.appendText(QString::fromLatin1(bytes));
-    m_rxHexLog.appendText(receiveChunkText(bytes));
-}
-
-void TForm2::IdUDPServer1UDPRead(const QByteArray &data, const QString &peerAddress,
-                                 quint16 peerPort)
-{
-    if (data.isEmpty())
-        return;
-    m_rxHexLog.appendLine(QStringLiteral("PeerIP %1, PeerPort %2 recv Message : \"%3\"")
-                              .arg(peerAddress, QString::number(peerPort), compactHex(data)));
-}
-
-void TForm2::IdUDPServer1UDPException(const QString &peerAddress, const QString &message)
-{
-    m_rxHexLog.appendLine(
-        QStringLiteral("PeerIP %1 Error Message : \"%2\"").arg(peerAddress, message));
+    m_dataMemo->setPlainText(text);
 }
 
 void TForm2::Button6Click()
 {
-    m_txLog.clear();
+    m_session.txLog().clear();
 }
 
 void TForm2::Button7Click()
 {
-    m_rxHexLog.clear();
+    m_session.rxHexLog().clear();
 }
 
 void TForm2::Button1Click()
 {
-    m_rxTextLog.clear();
+    m_session.rxTextLog().clear();
 }

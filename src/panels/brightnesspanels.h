@@ -1,33 +1,26 @@
 #pragma once
 
-#include "panelstate.h"
 #include "paneltables.h"
 
-#include <QPointer>
 #include <array>
 
 class BrightnessTab;
-class FrameSender;
 class QWidget;
+class Session;
 
-// The four brightness tabs of the main window and the program-wide state they share.
-// The state outlives the tabs: they are taken down first.
+// The four brightness tabs of the main window, in tab order "KA", "KB", "KC", "KB-PAGE".
+// The tabs belong to their sheets; this only keeps them at hand.
 class BrightnessPanels
 {
 public:
-    // Builds one tab into each of the four sheets, in tab order "KA", "KB", "KC", "KB-PAGE".
-    BrightnessPanels(FrameSender &sender, QWidget *const (&sheets)[BrightnessTabCount]);
-    ~BrightnessPanels();
-    BrightnessPanels(const BrightnessPanels &) = delete;
-    BrightnessPanels &operator=(const BrightnessPanels &) = delete;
+    // Builds one tab into each of the four sheets.
+    void build(Session &session, QWidget *const (&sheets)[BrightnessTabCount]);
 
-    PanelState &state() { return m_state; }
-    BrightnessTab *tab(TabId id) const;
+    BrightnessTab *tab(TabId id) const { return m_tabs.at(std::size_t(id)); }
 
     // Every level box of the four tabs, rows and masters.
     void setLevelTexts(const QString &text);
 
 private:
-    PanelState m_state;
-    std::array<QPointer<BrightnessTab>, BrightnessTabCount> m_tabs;
+    std::array<BrightnessTab *, BrightnessTabCount> m_tabs{};
 };

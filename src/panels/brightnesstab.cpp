@@ -3,23 +3,20 @@
 #include "channelrow.h"
 #include "conversion.h"
 #include "frames.h"
-#include "framesender.h"
-#include "messagesink.h"
 #include "onoffpanel.h"
 #include "panellayout.h"
-#include "panelstate.h"
+#include "session.h"
 #include "widgetnames.h"
 
 #include <QButtonGroup>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 
-BrightnessTab::BrightnessTab(const BrightnessTabConfig &config, PanelState &state,
-                             FrameSender &sender, QWidget *parent)
-    : QWidget(parent), m_config(config), m_state(state), m_sender(sender)
+BrightnessTab::BrightnessTab(const BrightnessTabConfig &config, TabId id, Session &session,
+                             QWidget *parent)
+    : QWidget(parent), m_config(config), m_id(id), m_session(session)
 {
     setObjectName(caption() + QStringLiteral("_brightness"));
     setAccessibleName(caption() + QStringLiteral(" brightness"));
@@ -29,34 +26,25 @@ BrightnessTab::BrightnessTab(const BrightnessTabConfig &config, PanelState &stat
         config.onOff ? PanelLayout::BottomPanel.bottom() + 1 : PanelLayout::RowsAreaHeight;
     setGeometry(0, 0, PanelLayout::PageWidth, height);
 
-    MessageSink &messages = sender.messages();
     for (int i = 0; i < ChannelCount; ++i) {
         const ChannelRowConfig &rowConfig = config.rows[std::size_t(i)];
         auto *row = new ChannelRow(caption(), rowConfig, config.maximum, this);
         row->setGeometry(PanelLayout::row(rowConfig.channel));
-        connect(row->slider(), &QScrollBar::valueChanged, this,
-                guarded(messages, [this, i] { channelSliderChange(i); }));
+        session.connectHandler(row->slider(), &QScrollBar::valueChanged, this,
+                               [this, i] { channelSliderChange(i); });
         m_rows[std::size_t(i)] = row;
     }
     buildGroupControls();
     buildMaster();
 
     if (config.onOff) {
-        m_onOffPanel = new OnOffPanel(caption(), *config.onOff, state, sender, this);
+        m_onOffPanel = new OnOffPanel(caption(), *config.onOff, session, this);
         m_onOffPanel->setGeometry(PanelLayout::BottomPanel);
     }
 }
 
-BrightnessTab::~BrightnessTab()
-{
-    // The focus may leave the master while the widgets go; that must not reach the handlers.
-    if (m_masterSlider)
-        m_masterSlider->removeEventFilter(this);
-}
-
 void BrightnessTab::buildGroupControls()
 {
-    MessageSink &messages = m_sender.messages();
     // A group of their own, so that no other radio button on the page joins it.
     auto *group = new QButtonGroup(this);
     for (int g = 0; g < ChannelGroupCount; ++g) {
@@ -71,23 +59,21 @@ void BrightnessTab::buildGroupControls()
     m_groupButtons[std::size_t(ChannelGroup::Ch8)]->setChecked(true); // all eight rows at start
     for (int g = 0; g < ChannelGroupCount; ++g) {
         // Checking from code acts like a click, raised only on a change to checked.
-        connect(
-            m_groupButtons[std::size_t(g)], &QRadioButton::toggled, this, [this, g](bool checked) {
-                if (checked)
-                    runGuarded(m_sender.messages(), [this, g] { groupSelected(ChannelGroup(g)); });
-            });
+        m_session.connectHandler(m_groupButtons[std::size_t(g)], &QRadioButton::toggled, this,
+                                 [this, g](bool checked) {
+                                     if (checked)
+                                         groupSelected(ChannelGroup(g));
+                                 });
     }
 
     m_allChButton = named(new QPushButton(QStringLiteral("ALL_CH"), this),
                           QString::fromLatin1(m_config.allChButton), QStringLiteral("ALL_CH"));
     m_allChButton->setGeometry(PanelLayout::AllChButton);
-    connect(m_allChButton, &QPushButton::clicked, this,
-            guarded(messages, [this] { allChClick(); }));
+    m_session.connectHandler(m_allChButton, &QPushButton::clicked, this, [this] { allChClick(); });
 }
 
 void BrightnessTab::buildMaster()
 {
-    MessageSink &messages = m_sender.messages();
     m_masterLevelBox = makeLevelBox(this, QString::fromLatin1(m_config.masterLevelBox),
                                     caption() + QStringLiteral(" master level"));
     m_masterLevelBox->setGeometry(PanelLayout::MasterLevelBox);
@@ -100,20 +86,17 @@ void BrightnessTab::buildMaster()
     m_masterSlider->setSingleStep(1);
     m_masterSlider->setPageStep(1);
     m_masterSlider->setValue(m_config.maximum); // starts at the bottom: level 0
-    // Click, Tab and the wheel all give it the focus first, so the rows it moves stay
-    // silent from the first change on.
     m_masterSlider->setFocusPolicy(Qt::WheelFocus);
     m_masterSlider->setGeometry(PanelLayout::MasterSlider);
-    m_masterSlider->installEventFilter(this);
-    connect(m_masterSlider, &QScrollBar::valueChanged, this,
-            guarded(messages, [this] { masterChange(); }));
+    m_session.connectHandler(m_masterSlider, &QScrollBar::valueChanged, this,
+                             [this] { masterChange(); });
 
     if (m_config.sendButton) {
         m_sendButton = named(new QPushButton(QStringLiteral("SEND"), this),
                              QString::fromLatin1(m_config.sendButton), QStringLiteral("SEND"));
         m_sendButton->setGeometry(PanelLayout::SendButton);
-        connect(m_sendButton, &QPushButton::clicked, this,
-                guarded(messages, [this] { sendClick(); }));
+        m_session.connectHandler(m_sendButton, &QPushButton::clicked, this,
+                                 [this] { sendClick(); });
     }
 }
 
@@ -143,17 +126,6 @@ void BrightnessTab::setLevelTexts(const QString &text)
     m_masterLevelBox->setText(text);
 }
 
-bool BrightnessTab::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_masterSlider) {
-        if (event->type() == QEvent::FocusIn)
-            masterEnter();
-        else if (event->type() == QEvent::FocusOut)
-            masterExit();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void BrightnessTab::channelSliderChange(int index)
 {
     ChannelRow &row = *m_rows[std::size_t(index)];
@@ -162,7 +134,7 @@ void BrightnessTab::channelSliderChange(int index)
         row.setLevelText(QString::number(row.position()));
         return;
     }
-    if (m_state.SuppressChannelSend)
+    if (m_session.state.SuppressChannelSend)
         return;
     row.setLevelText(QString::number(row.position()));
     const int level = toInt(row.levelText());
@@ -183,12 +155,13 @@ void BrightnessTab::groupSelected(ChannelGroup group)
 
 void BrightnessTab::allChClick()
 {
-    ++m_allChCount;
+    int &allChCount = m_session.state.AllChCount[std::size_t(m_id)];
+    ++allChCount;
     bool check;
-    if (m_allChCount == 1) {
+    if (allChCount == 1) {
         check = true;
-    } else if (m_allChCount == 2) {
-        m_allChCount = 0;
+    } else if (allChCount == 2) {
+        allChCount = 0;
         check = false;
     } else {
         return;
@@ -197,26 +170,20 @@ void BrightnessTab::allChClick()
         row(channel)->setChecked(check);
 }
 
-void BrightnessTab::masterEnter()
-{
-    m_state.SuppressChannelSend = true;
-}
-
-void BrightnessTab::masterExit()
-{
-    m_state.SuppressChannelSend = false;
-}
-
 void BrightnessTab::masterChange()
 {
     const int level = m_config.maximum - m_masterSlider->value();
     const QString text = QString::number(level);
-    for (ChannelRow *row : m_rows) {
-        if (!row->isChecked())
-            continue;
-        row->setLevelText(text);
-        // Runs the row's own handler, silent while the master has the focus.
-        row->setPosition(level);
+    {
+        // The rows' own handlers run and stay silent, however the master got its change
+        // (click, key, wheel, menu, the test sweep) and whichever window is active.
+        const SuppressScope suppress(m_session.state.SuppressChannelSend);
+        for (ChannelRow *row : m_rows) {
+            if (!row->isChecked())
+                continue;
+            row->setLevelText(text);
+            row->setPosition(level);
+        }
     }
     m_masterLevelBox->setText(text);
     if (!m_config.sends)
@@ -249,7 +216,7 @@ void BrightnessTab::sendClick()
 void BrightnessTab::sendPair(quint8 mask, int level, const SendOptions &options)
 {
     const protocol::CommandPair pair = protocol::commandPair(mask, level, m_config.width);
-    m_sender.sendGroup(
+    m_session.sender().sendGroup(
         {{channelSelectLabel(), pair.channelSelect}, {brightValueLabel(), pair.brightValue}},
         options);
 }

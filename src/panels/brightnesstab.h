@@ -6,13 +6,12 @@
 #include <array>
 
 class ChannelRow;
-class FrameSender;
 class OnOffPanel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-struct PanelState;
+class Session;
 struct SendOptions;
 
 // One brightness tab ("KA", "KB", "KC" or the slider half of "KB-PAGE"), configured by its
@@ -27,9 +26,8 @@ public:
     static QString channelSelectLabel() { return QStringLiteral("CH Select    : "); }
     static QString brightValueLabel() { return QStringLiteral("Bright Value : "); }
 
-    BrightnessTab(const BrightnessTabConfig &config, PanelState &state, FrameSender &sender,
+    BrightnessTab(const BrightnessTabConfig &config, TabId id, Session &session,
                   QWidget *parent = nullptr);
-    ~BrightnessTab() override;
 
     const BrightnessTabConfig &config() const { return m_config; }
     QString caption() const { return QString::fromLatin1(m_config.caption); }
@@ -46,13 +44,9 @@ public:
     // sends that many values.
     ChannelGroup selectedGroup() const;
     int groupRowCount() const { return ::groupRowCount(selectedGroup()); }
-    int allChCount() const { return m_allChCount; }
 
     // Every level box of the tab, the rows' and the master's (FormCreate writes "000").
     void setLevelTexts(const QString &text);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildGroupControls();
@@ -60,21 +54,19 @@ private:
 
     // The handlers, each written once for every tab; the names they stand for:
     // ScrollBar1Change ... ScrollBar36Change (rows), RadioButton1Click ... RadioButton12Click,
-    // Button16/20/11/22Click ("ALL_CH"), ScrollBar18/19/9/28Enter, -Exit and -Change (master),
+    // Button16/20/11/22Click ("ALL_CH"), ScrollBar18/19/9/28Change (master),
     // Button8/14/9Click ("SEND").
     void channelSliderChange(int index);
     void groupSelected(ChannelGroup group);
     void allChClick();
-    void masterEnter();
-    void masterExit();
     void masterChange();
     void sendClick();
 
     void sendPair(quint8 mask, int level, const SendOptions &options);
 
     const BrightnessTabConfig &m_config;
-    PanelState &m_state;
-    FrameSender &m_sender;
+    TabId m_id;
+    Session &m_session;
     std::array<ChannelRow *, ChannelCount> m_rows{};
     std::array<QRadioButton *, ChannelGroupCount> m_groupButtons{};
     QPushButton *m_allChButton = nullptr;
@@ -82,5 +74,4 @@ private:
     QLineEdit *m_masterLevelBox = nullptr;
     QPushButton *m_sendButton = nullptr;
     OnOffPanel *m_onOffPanel = nullptr;
-    int m_allChCount = 0; // AllChCount of this tab
 };

@@ -19,7 +19,7 @@ public:
                QWidget *parent = nullptr);
 
     int channel() const { return m_config.channel; }
-    quint8 mask() const { return m_config.mask; }
+    quint8 mask() const { return protocol::channelBit(m_config.channel); }
 
     QCheckBox *checkBox() const { return m_checkBox; }
     QLabel *caption() const { return m_caption; }

@@ -3,19 +3,17 @@
 #include "colorpanel.h"
 #include "colors.h"
 #include "frames.h"
-#include "framesender.h"
-#include "messagesink.h"
 #include "panellayout.h"
-#include "panelstate.h"
+#include "session.h"
 #include "widgetnames.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
-OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config, PanelState &state,
-                       FrameSender &sender, QWidget *parent)
-    : QFrame(parent), m_config(config), m_state(state), m_sender(sender)
+OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config, Session &session,
+                       QWidget *parent)
+    : QFrame(parent), m_config(config), m_session(session)
 {
     const QString prefix = tabCaption + QStringLiteral(" ON/OFF ");
     named(this, QString::fromLatin1(config.panel), tabCaption + QStringLiteral(" CH ON/OFF"));
@@ -52,14 +50,12 @@ OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config
     m_allButton = named(new QPushButton(QStringLiteral("ALL"), this),
                         QString::fromLatin1(config.allButton), QStringLiteral("ALL"));
     m_allButton->setGeometry(PanelLayout::OnOffAllButton);
-    connect(m_allButton, &QPushButton::clicked, this,
-            guarded(sender.messages(), [this] { allClick(); }));
+    session.connectHandler(m_allButton, &QPushButton::clicked, this, [this] { allClick(); });
 
     m_sendButton = named(new QPushButton(QStringLiteral("SEND"), this),
                          QString::fromLatin1(config.sendButton), QStringLiteral("SEND"));
     m_sendButton->setGeometry(PanelLayout::OnOffSendButton);
-    connect(m_sendButton, &QPushButton::clicked, this,
-            guarded(sender.messages(), [this] { sendClick(); }));
+    session.connectHandler(m_sendButton, &QPushButton::clicked, this, [this] { sendClick(); });
 }
 
 ColorPanel *OnOffPanel::lamp(int number) const
@@ -75,12 +71,12 @@ QCheckBox *OnOffPanel::checkBox(int number) const
 void OnOffPanel::allClick()
 {
     // One count for both panels: the presses on either take turns in one alternation.
-    ++m_state.OnOffAllCount;
+    ++m_session.state.OnOffAllCount;
     bool check;
-    if (m_state.OnOffAllCount == 1) {
+    if (m_session.state.OnOffAllCount == 1) {
         check = false;
-    } else if (m_state.OnOffAllCount == 2) {
-        m_state.OnOffAllCount = 0;
+    } else if (m_session.state.OnOffAllCount == 2) {
+        m_session.state.OnOffAllCount = 0;
         check = true;
     } else {
         return;
@@ -96,12 +92,12 @@ void OnOffPanel::sendClick()
         const std::size_t i = std::size_t(indexOf(number));
         if (m_checkBoxes[i]->isChecked()) {
             m_lamps[i]->setColor(Colors::lime());
-            mask |= m_config.lamps[i].bit;
+            mask |= protocol::channelBit(number);
         } else {
             m_lamps[i]->setColor(Colors::grey());
         }
     }
     SendOptions options;
     options.rule = SendRule::BothLinks;
-    m_sender.sendGroup({{frameLabel(), protocol::onOffSelect(mask)}}, options);
+    m_session.sender().sendGroup({{frameLabel(), protocol::onOffSelect(mask)}}, options);
 }

@@ -6,11 +6,10 @@
 #include <array>
 
 class ColorPanel;
-class FrameSender;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-struct PanelState;
+class Session;
 
 // The "CH ON/OFF" panel of "KA" and "KC": eight lamps "8" .. "1" with a check box
 // under each, "ALL" (one toggle shared by both panels) and "SEND" (one OnOffSelect frame).
@@ -20,8 +19,8 @@ class OnOffPanel : public QFrame
 public:
     static QString frameLabel() { return QStringLiteral("ON/OFF Select : "); }
 
-    OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config, PanelState &state,
-               FrameSender &sender, QWidget *parent = nullptr);
+    OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config, Session &session,
+               QWidget *parent = nullptr);
 
     const OnOffPanelConfig &config() const { return m_config; }
     // By lamp number, 1..8.
@@ -36,8 +35,7 @@ private:
     int indexOf(int number) const { return ChannelCount - number; } // lamps stand "8" first
 
     const OnOffPanelConfig &m_config;
-    PanelState &m_state;
-    FrameSender &m_sender;
+    Session &m_session;
     QLabel *m_caption;
     std::array<ColorPanel *, ChannelCount> m_lamps{};
     std::array<QCheckBox *, ChannelCount> m_checkBoxes{};

@@ -15,7 +15,6 @@ struct ChannelRowConfig
     const char *caption;
     const char *levelBox;
     const char *slider;
-    quint8 mask; // the channel's bit in ChannelSelect
 };
 
 // One lamp of a "CH ON/OFF" panel with the check box under it.
@@ -23,8 +22,7 @@ struct OnOffLampConfig
 {
     int number; // the lamp's caption, "8" .. "1"
     const char *lamp;
-    const char *checkBox;
-    quint8 bit; // its bit in OnOffSelect
+    const char *checkBox; // lamp n's bit in OnOffSelect is channelBit(n)
 };
 
 struct OnOffPanelConfig

@@ -2,7 +2,7 @@
 
 #include "messagesink.h"
 
-class QWidget;
+#include <QMessageBox>
 
 // Real modal message boxes, captioned with the program's title.
 class QtMessageSink : public MessageSink
@@ -18,6 +18,8 @@ public:
     void showError(const QString &text) override;
 
 private:
+    void show(QMessageBox::Icon icon, const QString &text);
+
     QString m_caption;
     QWidget *m_parent;
 };

@@ -84,11 +84,11 @@ void tst_TForm1::startState()
     QCOMPARE(tabs->currentIndex(), 2);
     QCOMPARE(bench->find<QLineEdit>(QStringLiteral("Edit1"))->text(),
              QStringLiteral("192.168.0.230"));
-    QCOMPARE(form->udpLink().destinationPort(), bench->receiver().port());
-    QVERIFY(!form->serialLink().isOpen());
-    QVERIFY(!form->udpLink().isActive());
-    QCOMPARE(form->serialLink().settings().portName, QStringLiteral("COM5"));
-    QCOMPARE(form->serialLink().settings().baudRate, 19200);
+    QCOMPARE(bench->session().udp().destinationPort(), bench->receiver().port());
+    QVERIFY(!bench->session().serial().isOpen());
+    QVERIFY(!bench->session().udp().isActive());
+    QCOMPARE(bench->session().serial().settings().portName, QStringLiteral("COM5"));
+    QCOMPARE(bench->session().serial().settings().baudRate, 19200);
 
     // Captions as a user sees them, in bar order.
     const QStringList barButtons = {QStringLiteral("Button1"), QStringLiteral("Button2"),
@@ -108,18 +108,18 @@ void tst_TForm1::modeSwitchedTwice()
     clickControl(mode);
     QCOMPARE(mode->text(), QStringLiteral("Ethenet"));
     QVERIFY(!button(QStringLiteral("Button1"))->isEnabled());
-    QCOMPARE(form->targetList().count(), 0);
+    QCOMPARE(bench->session().targets().count(), 0);
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
 
     clickControl(button(QStringLiteral("Button2")));
-    QVERIFY(form->udpLink().isActive());
+    QVERIFY(bench->session().udp().isActive());
     addTarget(QStringLiteral("127.0.0.1"));
     clickControl(mode);
     QCOMPARE(mode->text(), QStringLiteral("RS232"));
-    QVERIFY(!form->udpLink().isActive());
+    QVERIFY(!bench->session().udp().isActive());
     QVERIFY(button(QStringLiteral("Button1"))->isEnabled());
-    QCOMPARE(form->targetList().count(), 0);
+    QCOMPARE(bench->session().targets().count(), 0);
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
     QVERIFY(bench->messages.errors.isEmpty());
@@ -130,12 +130,12 @@ void tst_TForm1::udpConnectAndDisconnect()
     switchToEthernetAndConnect();
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("DICONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::lime());
-    QVERIFY(form->udpLink().boundPort() != 0);
+    QVERIFY(bench->session().udp().boundPort() != 0);
 
     addTarget(QStringLiteral("127.0.0.1"));
     clickControl(button(QStringLiteral("Button2")));
-    QVERIFY(!form->udpLink().isActive());
-    QCOMPARE(form->targetList().count(), 0);
+    QVERIFY(!bench->session().udp().isActive());
+    QCOMPARE(bench->session().targets().count(), 0);
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
 }
@@ -151,7 +151,7 @@ void tst_TForm1::udpActivationFailure()
     clickControl(button(QStringLiteral("Button2")));
     QCOMPARE(bench->messages.errors.size(), 1);
     QVERIFY(bench->messages.errors.first().contains(QString::number(squatter.localPort())));
-    QVERIFY(!form->udpLink().isActive());
+    QVERIFY(!bench->session().udp().isActive());
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
 }
@@ -164,26 +164,26 @@ void tst_TForm1::portSetupAppliesAtNextActivation()
     probe.close();
 
     switchToEthernetAndConnect();
-    const quint16 first = form->udpLink().boundPort();
+    const quint16 first = bench->session().udp().boundPort();
     typeInto(bench->find<QLineEdit>(QStringLiteral("Edit2")), QString::number(port));
     clickControl(button(QStringLiteral("Button17")));
-    QCOMPARE(form->udpLink().boundPort(), first); // an active socket keeps its port
-    QCOMPARE(form->udpLocalPort(), port);
+    QCOMPARE(bench->session().udp().boundPort(), first); // an active socket keeps its port
+    QCOMPARE(bench->session().state.UdpLocalPort, port);
 
     clickControl(button(QStringLiteral("Button2")));
     clickControl(button(QStringLiteral("Button2")));
-    QCOMPARE(form->udpLink().boundPort(), port);
-    QCOMPARE(form->udpLink().destinationPort(), bench->receiver().port()); // never changes
+    QCOMPARE(bench->session().udp().boundPort(), port);
+    QCOMPARE(bench->session().udp().destinationPort(), bench->receiver().port()); // never changes
 }
 
 void tst_TForm1::portSetupWithBadText()
 {
-    const quint16 before = form->udpLocalPort();
+    const quint16 before = bench->session().state.UdpLocalPort;
     typeInto(bench->find<QLineEdit>(QStringLiteral("Edit2")), QStringLiteral("abc"));
     clickControl(button(QStringLiteral("Button17")));
     QCOMPARE(bench->messages.errors,
              QStringList{QStringLiteral("''abc'' is not a valid integer value")});
-    QCOMPARE(form->udpLocalPort(), before);
+    QCOMPARE(bench->session().state.UdpLocalPort, before);
 }
 
 void tst_TForm1::targetListEditing()
@@ -195,7 +195,7 @@ void tst_TForm1::targetListEditing()
 
     for (const char *entry : {"127.0.0.1", "127.0.0.1", "not an address", ""})
         addTarget(QString::fromLatin1(entry));
-    TargetList &targets = form->targetList();
+    TargetList &targets = bench->session().targets();
     QCOMPARE(targets.count(), 4);
     QCOMPARE(targets.text(0), targets.text(1)); // duplicates kept
     QCOMPARE(targets.text(3), QString());
@@ -213,7 +213,7 @@ void tst_TForm1::ipAllClearsTicks()
 {
     auto *ipAll = bench->find<QCheckBox>(QStringLiteral("CheckBox17"));
     auto *list = bench->find<QListView>(QStringLiteral("CheckListBox1"));
-    TargetList &targets = form->targetList();
+    TargetList &targets = bench->session().targets();
     clickControl(ipAll);
     for (int i = 0; i < 3; ++i) {
         addTarget(QStringLiteral("127.0.0.%1").arg(i + 1));
@@ -240,22 +240,22 @@ void tst_TForm1::serialConnectAndComForm()
     QVERIFY(pty.isValid());
     SerialSettings settings;
     settings.portName = pty.slavePath();
-    form->serialLink().setSettings(settings);
+    bench->session().serial().setSettings(settings);
 
     clickControl(button(QStringLiteral("Button2")));
     QVERIFY2(bench->messages.errors.isEmpty(), qPrintable(bench->messages.errors.join(u'\n')));
-    QVERIFY(form->serialLink().isOpen());
+    QVERIFY(bench->session().serial().isOpen());
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("DISCONT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::lime());
 
     clickControl(button(QStringLiteral("Button7")));
     QCOMPARE(hexOf(pty.readMaster(6)), QStringLiteral("01 00 01 2C 04 04"));
-    QCOMPARE(form->txLog().lines(),
+    QCOMPARE(bench->session().txLog().lines(),
              (QStringList{QStringLiteral("COMFORM : 01 00 01 2C 04 04"), QStringLiteral("\n")}));
     QVERIFY(bench->receiver().drain(50).isEmpty());
 
     clickControl(button(QStringLiteral("Button2")));
-    QVERIFY(!form->serialLink().isOpen());
+    QVERIFY(!bench->session().serial().isOpen());
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
 }
@@ -264,11 +264,11 @@ void tst_TForm1::serialOpenFailure()
 {
     SerialSettings settings;
     settings.portName = QStringLiteral("/dev/kseries-no-such-port");
-    form->serialLink().setSettings(settings);
+    bench->session().serial().setSettings(settings);
     clickControl(button(QStringLiteral("Button2")));
     QCOMPARE(bench->messages.errors.size(), 1);
     QVERIFY(bench->messages.errors.first().startsWith(settings.portName));
-    QVERIFY(!form->serialLink().isOpen());
+    QVERIFY(!bench->session().serial().isOpen());
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grayText());
 }
@@ -286,14 +286,14 @@ void tst_TForm1::serialPortLostWhileOpen()
     auto pty = std::make_unique<PtyPair>();
     SerialSettings settings;
     settings.portName = pty->slavePath();
-    form->serialLink().setSettings(settings);
+    bench->session().serial().setSettings(settings);
     clickControl(button(QStringLiteral("Button2")));
-    QVERIFY(form->serialLink().isOpen());
+    QVERIFY(bench->session().serial().isOpen());
 
     pty.reset(); // the adapter is pulled
     if (sendAfter)
         clickControl(button(QStringLiteral("Button7")));
-    QTRY_VERIFY(!form->serialLink().isOpen());
+    QTRY_VERIFY(!bench->session().serial().isOpen());
     QTest::qWait(100); // late notifications of the dead port must not report it again
     QCOMPARE(bench->messages.errors.size(), 1);
     QCOMPARE(bench->messages.errors[0],
@@ -301,14 +301,14 @@ void tst_TForm1::serialPortLostWhileOpen()
                  QStringLiteral(": the serial port is no longer available and has been closed"));
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
-    QVERIFY(form->txLog().lines().isEmpty());
+    QVERIFY(bench->session().txLog().lines().isEmpty());
 
     // The program carries on and the port can be opened again.
     PtyPair again;
     settings.portName = again.slavePath();
-    form->serialLink().setSettings(settings);
+    bench->session().serial().setSettings(settings);
     clickControl(button(QStringLiteral("Button2")));
-    QVERIFY(form->serialLink().isOpen());
+    QVERIFY(bench->session().serial().isOpen());
     clickControl(button(QStringLiteral("Button7")));
     QCOMPARE(hexOf(again.readMaster(6)), QStringLiteral("01 00 01 2C 04 04"));
 }
@@ -318,7 +318,7 @@ void tst_TForm1::comFormWithNoLinkUp()
     clickControl(button(QStringLiteral("Button7")));
     QVERIFY(bench->messages.messages.isEmpty());
     QVERIFY(bench->messages.errors.isEmpty());
-    QVERIFY(form->txLog().lines().isEmpty());
+    QVERIFY(bench->session().txLog().lines().isEmpty());
     QVERIFY(bench->receiver().drain(50).isEmpty());
 }
 

@@ -26,7 +26,7 @@ struct Bench : MainWindowBench
     {
         if (!peer.isValid())
             peer.bind(QHostAddress::LocalHost, 0);
-        peer.writeDatagram(data, QHostAddress::LocalHost, form().udpLink().boundPort());
+        peer.writeDatagram(data, QHostAddress::LocalHost, session().udp().boundPort());
         return peer.localPort();
     }
 
@@ -58,13 +58,13 @@ void tst_TForm2::serialReceiveFillsBothLogs()
     bench.connectSerial();
     bench.monitor->show();
     bench.pty.writeMaster(QByteArray::fromHex("41420D0A"));
-    QTRY_COMPARE(bench.monitor->rxHexLog().lines(), QStringList{" 41 42 0D 0A "});
-    QCOMPARE(bench.monitor->rxTextLog().lines(), QStringList{"AB"});
-    QVERIFY(!bench.monitor->rxTextLog().lastLineOpen());
+    QTRY_COMPARE(bench.session().rxHexLog().lines(), QStringList{" 41 42 0D 0A "});
+    QCOMPARE(bench.session().rxTextLog().lines(), QStringList{"AB"});
+    QVERIFY(!bench.session().rxTextLog().lastLineOpen());
 
     // Zero bytes and other control characters are kept and shown, and cut nothing.
     bench.pty.writeMaster(QByteArray("x\0y\x1B", 4));
-    QTRY_COMPARE(bench.monitor->rxTextLog().lines(),
+    QTRY_COMPARE(bench.session().rxTextLog().lines(),
                  (QStringList{"AB", QString::fromLatin1("x\0y\x1B", 4)}));
     QCOMPARE(bench.memo("Memo4")->visiblePieces(),
              (QStringList{"AB", QString::fromUtf8("x\u2400y\u241B")}));
@@ -76,10 +76,10 @@ void tst_TForm2::serialReceivesRunOn()
     Bench bench;
     bench.connectSerial();
     bench.pty.writeMaster(QByteArray::fromHex("0102"));
-    QTRY_COMPARE(bench.monitor->rxHexLog().lines(), QStringList{" 01 02 "});
+    QTRY_COMPARE(bench.session().rxHexLog().lines(), QStringList{" 01 02 "});
     bench.pty.writeMaster(QByteArray::fromHex("03"));
-    QTRY_COMPARE(bench.monitor->rxHexLog().lines(), QStringList{" 01 02  03 "});
-    QCOMPARE(bench.monitor->rxTextLog().lines(), QStringList{QString::fromLatin1("\x01\x02\x03")});
+    QTRY_COMPARE(bench.session().rxHexLog().lines(), QStringList{" 01 02  03 "});
+    QCOMPARE(bench.session().rxTextLog().lines(), QStringList{QString::fromLatin1("\x01\x02\x03")});
 
     // Long after, both logs still show their ends.
     for (int i = 0; i < 300; ++i)
@@ -116,8 +116,8 @@ void tst_TForm2::datagramGivesOneLine()
     bench.sendToProgram(QByteArray()); // an empty datagram adds nothing
     const quint16 port = bench.sendToProgram(datagram);
     const QString expected = line.contains(QStringLiteral("%1")) ? line.arg(port) : line;
-    QTRY_COMPARE(bench.monitor->rxHexLog().lines(), QStringList{expected});
-    QCOMPARE(bench.monitor->rxTextLog().lineCount(), 0);
+    QTRY_COMPARE(bench.session().rxHexLog().lines(), QStringList{expected});
+    QCOMPARE(bench.session().rxTextLog().lineCount(), 0);
     QVERIFY(bench.messages.errors.isEmpty());
 }
 
@@ -146,7 +146,7 @@ void tst_TForm2::txLogCompleteWhenOpened()
     clickControl(monitorButton);
     QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
     QCOMPARE(bench.memo("Memo1")->visiblePieces(), (shown + QStringList{sent, QString()}));
-    QCOMPARE(bench.form().txLog().lineCount(), 8);
+    QCOMPARE(bench.session().txLog().lineCount(), 8);
 }
 
 void tst_TForm2::clearButtonEmptiesOnlyItsLog_data()
@@ -164,13 +164,12 @@ void tst_TForm2::clearButtonEmptiesOnlyItsLog()
     QFETCH(QString, button);
     QFETCH(int, cleared);
 
-    TextLog txLog;
-    SerialLink serial;
-    UdpLink udp;
-    TForm2 monitor(txLog, serial, udp);
+    RecordingMessages messages;
+    Session session(messages);
+    TForm2 monitor(session);
     monitor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&monitor));
-    TextLog *logs[3] = {&txLog, &monitor.rxHexLog(), &monitor.rxTextLog()};
+    TextLog *logs[3] = {&session.txLog(), &session.rxHexLog(), &session.rxTextLog()};
     const char *memos[3] = {"Memo1", "Memo2", "Memo4"};
     for (TextLog *log : logs) {
         log->appendLine(QStringLiteral("first"));

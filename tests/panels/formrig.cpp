@@ -54,21 +54,21 @@ FormRig::FormRig(const QStringList &targets) : MainWindowBench(targets), m_targe
 
 FormRig::~FormRig()
 {
-    form().serialLink().close(); // before the pty goes
+    session().serial().close(); // before the pty goes
 }
 
 bool FormRig::openSerial()
 {
     connectSerial(pty);
-    return form().serialLink().isOpen();
+    return session().serial().isOpen();
 }
 
 bool FormRig::activateUdp()
 {
-    form().udpLink().activate(0);
+    session().udp().activate(0);
     for (const QString &target : m_targets)
         addTarget(target);
-    return form().udpLink().isActive() && form().targetList().count() == m_targets.size();
+    return session().udp().isActive() && session().targets().count() == m_targets.size();
 }
 
 bool FormRig::showActive()

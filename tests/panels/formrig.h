@@ -39,7 +39,7 @@ public:
     bool showActive();
     void selectTab(const QString &caption);
 
-    QStringList txLines() { return form().txLog().lines(); }
+    QStringList txLines() { return session().txLog().lines(); }
     QByteArray serialBytes(int count) { return pty.readMaster(count); }
     QByteArray serialRest() { return pty.drainMaster(100); }
     QVector<UdpReceiver::Datagram> datagrams(int count) { return receiver().receive(count); }

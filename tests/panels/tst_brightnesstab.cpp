@@ -1,15 +1,18 @@
-// Parts 3.2 and 3.3: group radio buttons, "ALL_CH", the master slider and the
+// Group radio buttons, "ALL_CH", the master slider and the
 // multi-channel "SEND", on the real tabs of a real TForm1.
 
 #include "brightnesspanels.h"
 #include "brightnesstab.h"
 #include "formrig.h"
+#include "tform2.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 using protocol::LevelWidth;
 
@@ -24,9 +27,10 @@ private Q_SLOTS:
     void masterOnBothLinksSendsAndLogsTwice();
     void masterPausesAfterEveryDatagram();
     void masterWithNoLinkIsSilent();
-    void clickOnMasterTakesFocusBeforeTheChange_data();
-    void clickOnMasterTakesFocusBeforeTheChange();
-    void masterFromCodeWithoutFocusRunsRowHandlers();
+    void clickOnMasterThenOnRow_data();
+    void clickOnMasterThenOnRow();
+    void masterKeepsRowsSilentWithoutFocus_data();
+    void masterKeepsRowsSilentWithoutFocus();
     void kbPageMasterOnlyEdits();
 
     // Groups and ALL_CH
@@ -206,10 +210,9 @@ void tst_BrightnessTab::masterSendsOnePairForCheckedRows()
         master->setValue(position - 1); // no link yet: silent, and overwritten below
     tick(rig, tab, rows);
     QVERIFY(rig.activateUdp());
-    QVERIFY(focusMaster(rig, tab));
-    QVERIFY(rig.form().panels().state().SuppressChannelSend);
 
     master->setValue(position);
+    QVERIFY(!rig.session().state.SuppressChannelSend); // held only while the rows move
 
     const int level = maximumOf(tab) - position;
     const auto received = rig.datagrams(1);
@@ -264,9 +267,9 @@ void tst_BrightnessTab::masterPausesAfterEveryDatagram()
         {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")});
     QVERIFY(rig.activateUdp());
     clickControl(rig.find<QCheckBox>(QStringLiteral("CheckBox17")));
-    QVERIFY(!rig.form().targetList().sendToAll());
-    rig.form().targetList().setChecked(0, true);
-    rig.form().targetList().setChecked(2, true);
+    QVERIFY(!rig.session().targets().sendToAll());
+    rig.session().targets().setChecked(0, true);
+    rig.session().targets().setChecked(2, true);
 
     rig.find<QScrollBar>(QStringLiteral("ScrollBar9"))->setValue(0);
 
@@ -292,16 +295,15 @@ void tst_BrightnessTab::masterWithNoLinkIsSilent()
     QCOMPARE(rig.find<QLineEdit>(QStringLiteral("Memo17"))->text(), QStringLiteral("99"));
 }
 
-void tst_BrightnessTab::clickOnMasterTakesFocusBeforeTheChange_data()
+void tst_BrightnessTab::clickOnMasterThenOnRow_data()
 {
     addTabColumn(false);
 }
 
-void tst_BrightnessTab::clickOnMasterTakesFocusBeforeTheChange()
+void tst_BrightnessTab::clickOnMasterThenOnRow()
 {
-    // The user clicks the master's track (one step up), then a row slider's track. The
-    // master holds SuppressChannelSend from before its change until the row slider takes
-    // the focus, whose own change then sends again.
+    // The user clicks the master's track (one step up), then a row slider's track: the
+    // master's rows stay silent, the row clicked afterwards sends its own pair.
     QFETCH(QString, tab);
     FormRig rig;
     QVERIFY(rig.showActive());
@@ -314,8 +316,6 @@ void tst_BrightnessTab::clickOnMasterTakesFocusBeforeTheChange()
     QTest::mouseClick(master, Qt::LeftButton, Qt::NoModifier,
                       QPoint(master->width() / 2, master->height() / 2));
 
-    QVERIFY(master->hasFocus());
-    QVERIFY(rig.form().panels().state().SuppressChannelSend);
     QCOMPARE(master->value(), maximumOf(tab) - 1);
     auto received = rig.datagrams(1);
     QCOMPARE(received.size(), 1);
@@ -328,7 +328,7 @@ void tst_BrightnessTab::clickOnMasterTakesFocusBeforeTheChange()
     QTest::mouseClick(row3, Qt::LeftButton, Qt::NoModifier,
                       QPoint(row3->width() - 30, row3->height() / 2));
 
-    QVERIFY(!rig.form().panels().state().SuppressChannelSend);
+    QVERIFY(!rig.session().state.SuppressChannelSend);
     QCOMPARE(row3->value(), 2);
     received = rig.datagrams(1);
     QCOMPARE(received.size(), 1);
@@ -336,23 +336,53 @@ void tst_BrightnessTab::clickOnMasterTakesFocusBeforeTheChange()
     QCOMPARE(rowBox(rig, tab, 3)->text(), QStringLiteral("2"));
 }
 
-void tst_BrightnessTab::masterFromCodeWithoutFocusRunsRowHandlers()
+void tst_BrightnessTab::masterKeepsRowsSilentWithoutFocus_data()
 {
-    // Without the focus nothing holds the rows back: each moved row sends its own pair
-    // (standard rule), then the master its pair for all of them.
+    QTest::addColumn<bool>("linkUp");
+    QTest::newRow("UDP up") << true;
+    QTest::newRow("no link") << false;
+}
+
+void tst_BrightnessTab::masterKeepsRowsSilentWithoutFocus()
+{
+    // A wheel notch over the "KA" master while MONITOR is the active window: the rows it
+    // moves send nothing of their own and open no box; only the master's pair goes out.
+    QFETCH(bool, linkUp);
     FormRig rig;
+    QVERIFY(rig.showActive());
+    rig.selectTab(QStringLiteral("KA"));
     tick(rig, QStringLiteral("KA"), {1, 2});
-    QVERIFY(rig.activateUdp());
-    QVERIFY(!rig.form().panels().state().SuppressChannelSend);
+    if (linkUp)
+        QVERIFY(rig.activateUdp());
+    clickControl(rig.find<QPushButton>(QStringLiteral("Button5"))); // MONITOR
+    TForm2 *monitor = rig.form().monitorWindow();
+    monitor->activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == monitor);
+    auto *master = rig.find<QScrollBar>(QStringLiteral("ScrollBar18"));
+    QVERIFY(!master->hasFocus());
 
-    rig.find<QScrollBar>(QStringLiteral("ScrollBar18"))->setValue(55);
+    const QPoint at(master->width() / 2, master->height() / 2);
+    QWheelEvent notch(at, master->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(master, &notch);
 
-    const auto received = rig.datagrams(3);
-    QCOMPARE(received.size(), 3);
-    QCOMPARE(hexOf(received.at(0).data), QStringLiteral("01 00 01 20 01 04 01 00 01 28 C8 04"));
-    QCOMPARE(hexOf(received.at(1).data), QStringLiteral("01 00 01 20 02 04 01 00 01 28 C8 04"));
-    QCOMPARE(hexOf(received.at(2).data), QStringLiteral("01 00 01 20 03 04 01 00 01 28 C8 04"));
-    QCOMPARE(rig.txLines().size(), 9);
+    QVERIFY(master->value() < 255);
+    const int level = 255 - master->value();
+    QCOMPARE(rowSlider(rig, QStringLiteral("KA"), 1)->value(), level);
+    QCOMPARE(rowSlider(rig, QStringLiteral("KA"), 2)->value(), level);
+    QVERIFY(rig.messages.messages.isEmpty());
+    QVERIFY(rig.messages.errors.isEmpty());
+    if (linkUp) {
+        const auto received = rig.datagrams(1);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).data,
+                 protocol::commandPair(0x03, level, protocol::LevelWidth::OneByte).joined());
+        QVERIFY(rig.datagramRest().isEmpty());
+        QCOMPARE(rig.txLines(), pairLogFor(0x03, level, protocol::LevelWidth::OneByte));
+    } else {
+        QVERIFY(rig.txLines().isEmpty());
+    }
+    QVERIFY(!rig.session().state.SuppressChannelSend);
 }
 
 void tst_BrightnessTab::kbPageMasterOnlyEdits()
@@ -424,7 +454,7 @@ void tst_BrightnessTab::allChUnderCh8ThenCh4ThenAllCh()
     QCOMPARE(checkedRows(rig, tab), QList<int>{});
     clickAllCh(rig, tab); // the toggle is back at its first state
     QCOMPARE(checkedRows(rig, tab), QList<int>({1, 2, 3, 4}));
-    QCOMPARE(rig.form().panels().tab(TabId(tabNames(tab).tabIndex))->allChCount(), 1);
+    QCOMPARE(rig.session().state.AllChCount[std::size_t(tabNames(tab).tabIndex)], 1);
 }
 
 void tst_BrightnessTab::ch8AfterCh2EnablesRowsUnchecked_data()
@@ -710,8 +740,8 @@ void tst_BrightnessTab::sendPacing()
 
     rig.pauses.pauses.clear();
     clickControl(rig.find<QCheckBox>(QStringLiteral("CheckBox17")));
-    rig.form().targetList().setChecked(0, true);
-    rig.form().targetList().setChecked(1, true);
+    rig.session().targets().setChecked(0, true);
+    rig.session().targets().setChecked(1, true);
     clickControl(send);
     QCOMPARE(rig.datagrams(4).size(), 4);
     QCOMPARE(rig.pauses.pauses, QVector<int>{});

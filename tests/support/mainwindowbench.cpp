@@ -3,21 +3,16 @@
 #include <QCheckBox>
 #include <QWidget>
 
-MainWindowBench::MainWindowBench(const QStringList &receiverAddresses)
-    : m_receiver(receiverAddresses)
+MainWindowBench::MainWindowBench(const QStringList &receiverAddresses, MessageSink *sink)
+    : SessionBench(receiverAddresses, sink)
 {
-    if (!m_receiver.isValid())
-        qFatal("cannot bind the loopback receivers");
-    AppEnvironment env;
-    env.messages = &messages;
-    env.pause = pauses.function();
-    env.udpDestinationPort = m_receiver.port();
-    env.broadcastAddress = QHostAddress(QHostAddress::LocalHost);
-    m_form = std::make_unique<TForm1>(env);
+    m_form = std::make_unique<TForm1>(session());
     // A free local port, so test programs can run side by side.
     type(QStringLiteral("Edit2"), QStringLiteral("0"));
     click(QStringLiteral("Button17"));
 }
+
+MainWindowBench::~MainWindowBench() = default;
 
 void MainWindowBench::click(const QString &name)
 {
@@ -39,7 +34,7 @@ void MainWindowBench::connectUdp(const QStringList &entries, bool ipAll)
 {
     click(QStringLiteral("Panel2"));
     click(QStringLiteral("Button2"));
-    if (!m_form->udpLink().isActive())
+    if (!session().udp().isActive())
         qFatal("UDP link did not come up: %s", qPrintable(messages.errors.join(u'\n')));
     for (const QString &entry : entries)
         addTarget(entry);
@@ -52,8 +47,8 @@ void MainWindowBench::connectSerial(const PtyPair &pty)
 {
     SerialSettings settings;
     settings.portName = pty.slavePath();
-    m_form->serialLink().setSettings(settings);
+    session().serial().setSettings(settings);
     click(QStringLiteral("Button2"));
-    if (!m_form->serialLink().isOpen())
+    if (!session().serial().isOpen())
         qFatal("serial link did not come up: %s", qPrintable(messages.errors.join(u'\n')));
 }

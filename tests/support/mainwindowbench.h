@@ -1,22 +1,21 @@
 #pragma once
 
 #include "formdriver.h"
-#include "ptypair.h"
-#include "recorders.h"
+#include "sessionbench.h"
 #include "tform1.h"
-#include "udpreceiver.h"
 
 #include <memory>
 
-// A real main window wired to recorders and loopback: message boxes and pauses are
-// recorded, datagrams go to loopback receivers, the UDP local port is a free one.
-class MainWindowBench
+// The real main window on a session bench: message boxes and pauses are recorded,
+// datagrams go to loopback receivers, the UDP local port is a free one.
+class MainWindowBench : public SessionBench
 {
 public:
-    explicit MainWindowBench(const QStringList &receiverAddresses = {QStringLiteral("127.0.0.1")});
+    explicit MainWindowBench(const QStringList &receiverAddresses = {QStringLiteral("127.0.0.1")},
+                             MessageSink *sink = nullptr);
+    ~MainWindowBench() override;
 
     TForm1 &form() { return *m_form; }
-    UdpReceiver &receiver() { return m_receiver; }
 
     template <typename Widget> Widget *find(const QString &name)
     {
@@ -31,10 +30,6 @@ public:
     // RS232 mode, the pty's slave as port, CONNECT.
     void connectSerial(const PtyPair &pty);
 
-    RecordingMessages messages;
-    RecordingPauses pauses;
-
 private:
-    UdpReceiver m_receiver;
     std::unique_ptr<TForm1> m_form;
 };

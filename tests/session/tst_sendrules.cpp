@@ -1,15 +1,12 @@
-#include "colorpanel.h"
+#include "formdriver.h"
 #include "frames.h"
-#include "mainwindowbench.h"
 #include "messagesink.h"
+#include "sessionbench.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
-// Which link carries a send, to whom, with which pauses and log lines: the links and the
-// target list set up through the main window, the group handed to its sender.
+// Which link carries a send, to whom, with which pauses and log lines: the session's links
+// and target list, no window, the group handed to its sender.
 class tst_SendRules : public QObject
 {
     Q_OBJECT
@@ -31,14 +28,13 @@ private Q_SLOTS:
     void loggingOff();
 
 private:
-    void connectUdp(const QStringList &entries, bool ipAll) { bench->connectUdp(entries, ipAll); }
+    void connectUdp(const QStringList &entries, bool ipAll) { bench->activateUdp(entries, ipAll); }
     void openSerial();
     static FrameGroup kaPair(int channel, int level);
     static QStringList logLinesOf(const FrameGroup &group);
 
-    std::unique_ptr<MainWindowBench> bench;
+    std::unique_ptr<SessionBench> bench;
     std::unique_ptr<PtyPair> pty;
-    TForm1 *form = nullptr;
     UdpReceiver *receiver = nullptr;
 };
 
@@ -49,8 +45,7 @@ const QStringList loopbacks = {QStringLiteral("127.0.0.1"), QStringLiteral("127.
 
 void tst_SendRules::init()
 {
-    bench = std::make_unique<MainWindowBench>(loopbacks);
-    form = &bench->form();
+    bench = std::make_unique<SessionBench>(loopbacks);
     receiver = &bench->receiver();
 }
 
@@ -64,7 +59,8 @@ void tst_SendRules::openSerial()
 {
     pty = std::make_unique<PtyPair>();
     QVERIFY(pty->isValid());
-    bench->connectSerial(*pty);
+    bench->openSerial(*pty);
+    QVERIFY(bench->session().serial().isOpen());
 }
 
 FrameGroup tst_SendRules::kaPair(int channel, int level)
@@ -91,10 +87,10 @@ void tst_SendRules::serialOnlyStandardRule()
         protocol::commandPair(0x04, 500, protocol::LevelWidth::TwoBytes);
     const FrameGroup group = {{QStringLiteral("CH Select    : "), kb.channelSelect},
                               {QStringLiteral("Bright Value : "), kb.brightValue}};
-    form->sender().sendGroup(group);
+    bench->session().sender().sendGroup(group);
     QCOMPARE(hexOf(pty->readMaster(13)), QStringLiteral("01 00 01 20 04 04 01 00 02 28 F4 01 04"));
     QCOMPARE(
-        form->txLog().lines(),
+        bench->session().txLog().lines(),
         (QStringList{QStringLiteral("CH Select    : 01 00 01 20 04 04"),
                      QStringLiteral("Bright Value : 01 00 02 28 F4 01 04"), QStringLiteral("\n")}));
     QVERIFY(bench->pauses.pauses.isEmpty());
@@ -104,30 +100,30 @@ void tst_SendRules::serialOnlyStandardRule()
 void tst_SendRules::serialWinsOverUdpUnderStandardRule()
 {
     openSerial();
-    form->udpLink().activate(0); // as the broadcast button leaves it
-    form->targetList().append(QStringLiteral("127.0.0.1"));
+    bench->session().udp().activate(0); // as the broadcast button leaves it
+    bench->session().targets().append(QStringLiteral("127.0.0.1"));
     const FrameGroup group = kaPair(3, 200);
-    form->sender().sendGroup(group);
+    bench->session().sender().sendGroup(group);
     QCOMPARE(hexOf(pty->readMaster(12)), QStringLiteral("01 00 01 20 04 04 01 00 01 28 C8 04"));
     QVERIFY(receiver->drain(50).isEmpty());
-    QCOMPARE(form->txLog().lines(), logLinesOf(group));
+    QCOMPARE(bench->session().txLog().lines(), logLinesOf(group));
 }
 
 void tst_SendRules::bothLinksSendAndLogTwice()
 {
     openSerial();
-    form->udpLink().activate(0);
-    form->targetList().append(QStringLiteral("127.0.0.2"));
+    bench->session().udp().activate(0);
+    bench->session().targets().append(QStringLiteral("127.0.0.2"));
     const FrameGroup group = {{QStringLiteral("COMFORM : "), protocol::comForm()}};
     SendOptions options;
     options.rule = SendRule::BothLinks;
-    form->sender().sendGroup(group, options);
+    bench->session().sender().sendGroup(group, options);
     QCOMPARE(hexOf(pty->readMaster(6)), QStringLiteral("01 00 01 2C 04 04"));
     const auto datagrams = receiver->receive(1);
     QCOMPARE(datagrams.size(), 1);
     QCOMPARE(datagrams[0].to, QStringLiteral("127.0.0.2"));
     QCOMPARE(hexOf(datagrams[0].data), QStringLiteral("01 00 01 2C 04 04"));
-    QCOMPARE(form->txLog().lines(), logLinesOf(group) + logLinesOf(group));
+    QCOMPARE(bench->session().txLog().lines(), logLinesOf(group) + logLinesOf(group));
 }
 
 void tst_SendRules::udpTargets_data()
@@ -162,13 +158,13 @@ void tst_SendRules::udpTargets()
 
     connectUdp(loopbacks, false);
     for (int row : ticked)
-        form->targetList().setChecked(row, true);
+        bench->session().targets().setChecked(row, true);
     if (ipAll)
-        bench->click(QStringLiteral("CheckBox17"));
+        bench->session().targets().setSendToAll(true);
     const FrameGroup group = kaPair(3, 200);
     SendOptions options;
     options.pacing = pacing;
-    form->sender().sendGroup(group, options);
+    bench->session().sender().sendGroup(group, options);
 
     const auto datagrams = receiver->receive(receivers.size());
     QCOMPARE(datagrams.size(), receivers.size());
@@ -181,7 +177,7 @@ void tst_SendRules::udpTargets()
     QCOMPARE(got, receivers);
     QVERIFY(receiver->drain(50).isEmpty());
     QCOMPARE(bench->pauses.pauses, QVector<int>(pauseCount, 1));
-    QCOMPARE(form->txLog().lines(), logLinesOf(group)); // once, after the last datagram
+    QCOMPARE(bench->session().txLog().lines(), logLinesOf(group)); // once, after the last datagram
 }
 
 void tst_SendRules::emptySelectionStillLogs()
@@ -190,9 +186,9 @@ void tst_SendRules::emptySelectionStillLogs()
         init();
         connectUdp(ipAll ? QStringList{} : loopbacks, ipAll);
         const FrameGroup group = kaPair(1, 0);
-        form->sender().sendGroup(group);
+        bench->session().sender().sendGroup(group);
         QVERIFY(receiver->drain(50).isEmpty());
-        QCOMPARE(form->txLog().lines(), logLinesOf(group));
+        QCOMPARE(bench->session().txLog().lines(), logLinesOf(group));
         QVERIFY(bench->messages.messages.isEmpty());
     }
 }
@@ -213,14 +209,14 @@ void tst_SendRules::neitherLinkUp()
     QFETCH(SendRule, rule);
     QFETCH(bool, report);
     QFETCH(QStringList, expected);
-    form->targetList().append(QStringLiteral("127.0.0.1"));
+    bench->session().targets().append(QStringLiteral("127.0.0.1"));
     SendOptions options;
     options.rule = rule;
     options.reportNotConnected = report;
-    form->sender().sendGroup(kaPair(2, 9), options);
+    bench->session().sender().sendGroup(kaPair(2, 9), options);
     QCOMPARE(bench->messages.messages, expected);
     QVERIFY(bench->messages.errors.isEmpty());
-    QVERIFY(form->txLog().lines().isEmpty());
+    QVERIFY(bench->session().txLog().lines().isEmpty());
     QVERIFY(receiver->drain(50).isEmpty());
 }
 
@@ -238,14 +234,14 @@ void tst_SendRules::badEntryEndsTheSend()
 {
     QFETCH(QString, entry);
     connectUdp({loopbacks[0], entry, loopbacks[2]}, true);
-    runGuarded(bench->messages, [this] { form->sender().sendGroup(kaPair(1, 1)); });
+    runGuarded(bench->messages, [this] { bench->session().sender().sendGroup(kaPair(1, 1)); });
     QCOMPARE(bench->messages.errors.size(), 1);
     QVERIFY2(bench->messages.errors[0].contains(u'"' + entry + u'"'),
              qPrintable(bench->messages.errors[0]));
     const auto datagrams = receiver->drain(100);
     QCOMPARE(datagrams.size(), 1); // the entries before it got the datagram
     QCOMPARE(datagrams[0].to, loopbacks[0]);
-    QVERIFY(form->txLog().lines().isEmpty());
+    QVERIFY(bench->session().txLog().lines().isEmpty());
 }
 
 void tst_SendRules::serialPauseBetweenFrames()
@@ -254,7 +250,7 @@ void tst_SendRules::serialPauseBetweenFrames()
     SendOptions options;
     options.rule = SendRule::BothLinks;
     options.serialPauseMs = 10;
-    form->sender().sendGroup(kaPair(1, 1), options);
+    bench->session().sender().sendGroup(kaPair(1, 1), options);
     QCOMPARE(pty->readMaster(12).size(), 12);
     QCOMPARE(bench->pauses.pauses, QVector<int>{10});
 }
@@ -264,9 +260,9 @@ void tst_SendRules::loggingOff()
     connectUdp({loopbacks[0]}, true);
     SendOptions options;
     options.logging = false;
-    form->sender().sendGroup(kaPair(1, 1), options);
+    bench->session().sender().sendGroup(kaPair(1, 1), options);
     QCOMPARE(receiver->receive(1).size(), 1);
-    QVERIFY(form->txLog().lines().isEmpty());
+    QVERIFY(bench->session().txLog().lines().isEmpty());
 }
 
 QTEST_MAIN(tst_SendRules)

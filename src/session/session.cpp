@@ -1,0 +1,24 @@
+#include "session.h"
+
+#include "receivelines.h"
+
+Session::Session(MessageSink &messages, SessionOptions options, QObject *parent)
+    : QObject(parent), m_messages(messages), m_options(std::move(options)),
+      m_udp(m_options.udpDestinationPort),
+      m_sender(m_serial, m_udp, m_targets, m_txLog, m_messages, m_options.pause)
+{
+    connect(&m_serial, &SerialLink::received, this, [this](const QByteArray &bytes) {
+        ReceiveLines::appendSerialChunk(bytes, m_rxTextLog, m_rxHexLog);
+    });
+    connect(&m_udp, &UdpLink::datagramReceived, this,
+            [this](const QByteArray &data, const QString &peerAddress, quint16 peerPort) {
+                if (!data.isEmpty())
+                    m_rxHexLog.appendLine(ReceiveLines::datagramLine(data, peerAddress, peerPort));
+            });
+    connect(&m_udp, &UdpLink::receiveError, this,
+            [this](const QString &peerAddress, const QString &message) {
+                m_rxHexLog.appendLine(ReceiveLines::receiveErrorLine(peerAddress, message));
+            });
+}
+
+Session::~Session() = default;
