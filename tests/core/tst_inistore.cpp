@@ -1,0 +1,431 @@
+#include "conversion.h"
+#include "inistore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Default = QStringLiteral("<default>");
+
+// A hand-kept file: comments of both kinds, blank lines, keys outside any section, a foreign
+// section, CR LF line ends, and names spelt in several cases.
+const QByteArray HandKept = "; K-Series page store\r\n"
+                            "# kept by hand\r\n"
+                            "version=2\r\n"
+                            "\r\n"
+                            "[Serial]\r\n"
+                            "Port = COM5\r\n"
+                            "\r\n"
+                            "[page1]\r\n"
+                            "ch1 = 200\r\n"
+                            "CH2=017\r\n"
+                            "; CH3=555\r\n"
+                            "# CH4=444\r\n"
+                            "CH5=\r\n"
+                            "\r\n"
+                            "[PAGE2]\r\n"
+                            "CH1=1\r\n"
+                            "; end of page 2\r\n";
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Every file and directory below root, with the files' contents.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.insert(QDir(root).relativeFilePath(path),
+                       it.fileInfo().isDir() ? QByteArray("<directory>") : readFile(path));
+    }
+    return entries;
+}
+
+} // namespace
+
+class tst_IniStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+
+    void reads_data();
+    void reads();
+    void readsDefaultsWithoutAFile_data();
+    void readsDefaultsWithoutAFile();
+    void readsLeaveTheFileAsItWas();
+
+    void writes_data();
+    void writes();
+    void valuesReadBackAsWritten_data();
+    void valuesReadBackAsWritten();
+    void changedAndRestoredValuesTouchNothingElse();
+    void seesChangesMadeBetweenCalls();
+    void failedWriteChangesNothing_data();
+    void failedWriteChangesNothing();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("default.ini")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_IniStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_IniStore::reads_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("names in another case") << HandKept << "PAGE1"
+                                           << "CH1"
+                                           << "200";
+    QTest::newRow("leading zeros kept") << HandKept << "Page1"
+                                        << "ch2"
+                                        << "017";
+    QTest::newRow("empty value is not the default") << HandKept << "PAGE1"
+                                                    << "CH5"
+                                                    << "";
+    QTest::newRow("';' comment is not a key") << HandKept << "PAGE1"
+                                              << "CH3" << Default;
+    QTest::newRow("'#' comment is not a key") << HandKept << "PAGE1"
+                                              << "CH4" << Default;
+    QTest::newRow("missing key") << HandKept << "PAGE1"
+                                 << "CH8" << Default;
+    QTest::newRow("key of the next section") << HandKept << "PAGE1"
+                                             << "Port" << Default;
+    QTest::newRow("key before any section") << HandKept << "PAGE1"
+                                            << "version" << Default;
+    QTest::newRow("missing section") << HandKept << "PAGE3"
+                                     << "CH1" << Default;
+    QTest::newRow("foreign section, spaces around '='") << HandKept << "serial"
+                                                        << "PORT"
+                                                        << "COM5";
+    QTest::newRow("no CR left on a CR LF line") << HandKept << "PAGE2"
+                                                << "CH1"
+                                                << "1";
+
+    QTest::newRow("spaces around names and value")
+        << QByteArray(" [ PAGE1 ] \n\t CH1\t=  12 \n") << "PAGE1"
+        << "CH1"
+        << "12";
+    QTest::newRow("quotes keep outer spaces") << QByteArray("[PAGE1]\nCH1=\" 12 \"\n") << "PAGE1"
+                                              << "CH1"
+                                              << " 12 ";
+    QTest::newRow("value holding '=' and ';'") << QByteArray("[PAGE1]\nCH1=a = b ; c\n") << "PAGE1"
+                                               << "CH1"
+                                               << "a = b ; c";
+    QTest::newRow("first of two keys") << QByteArray("[PAGE1]\nCH1=1\nch1=2\n") << "PAGE1"
+                                       << "CH1"
+                                       << "1";
+    QTest::newRow("first of two sections")
+        << QByteArray("[PAGE1]\nCH1=1\n[page1]\nCH2=2\n") << "PAGE1"
+        << "CH2" << Default;
+    QTest::newRow("last line without line end") << QByteArray("[PAGE1]\nCH1=7") << "PAGE1"
+                                                << "CH1"
+                                                << "7";
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[PAGE1]\nCH1=3\n") << "PAGE1"
+                                     << "CH1"
+                                     << "3";
+    QTest::newRow("UTF-8") << QByteArray("[PAGE1]\nCH1=Gr\xC3\xBCn\n") << "PAGE1"
+                           << "CH1" << QStringLiteral("Gr\u00FCn");
+}
+
+void tst_IniStore::reads()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+
+    writeFile(path(), file);
+    const IniStore store(path());
+    QCOMPARE(store.read(section, key, Default), expected);
+    QCOMPARE(store.readSection(section, {QStringLiteral("NotThere"), key}, Default),
+             (QStringList{Default, expected}));
+}
+
+void tst_IniStore::readsDefaultsWithoutAFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("directory");
+
+    QTest::newRow("missing file") << "default.ini" << false;
+    QTest::newRow("missing directory") << "gone/default.ini" << false;
+    QTest::newRow("directory in place of the file") << "default.ini" << true;
+}
+
+void tst_IniStore::readsDefaultsWithoutAFile()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, directory);
+
+    const QString filePath = m_dir->filePath(fileName);
+    if (directory)
+        QVERIFY(QDir().mkdir(filePath));
+    const auto before = snapshot(m_dir->path());
+
+    const IniStore store(filePath);
+    QCOMPARE(store.read(QStringLiteral("PAGE1"), QStringLiteral("CH1"), QStringLiteral("000")),
+             QStringLiteral("000"));
+    QCOMPARE(store.readSection(QStringLiteral("PAGE4"),
+                               {QStringLiteral("CH1"), QStringLiteral("CH8")},
+                               QStringLiteral("000")),
+             (QStringList{"000", "000"}));
+    QCOMPARE(snapshot(m_dir->path()), before);
+}
+
+void tst_IniStore::readsLeaveTheFileAsItWas()
+{
+    writeFile(path(), HandKept);
+    const auto before = snapshot(m_dir->path());
+    const QDateTime modified = QFileInfo(path()).lastModified();
+
+    const IniStore store(path());
+    QCOMPARE(store.read(QStringLiteral("PAGE1"), QStringLiteral("CH1"), Default),
+             QStringLiteral("200"));
+    store.readSection(QStringLiteral("PAGE2"), {QStringLiteral("CH1"), QStringLiteral("CH2")},
+                      Default);
+    store.read(QStringLiteral("PAGE9"), QStringLiteral("CH1"), Default);
+
+    QCOMPARE(snapshot(m_dir->path()), before);
+    QCOMPARE(QFileInfo(path()).lastModified(), modified);
+}
+
+void tst_IniStore::writes_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no file
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QByteArray>("after");
+
+    const QStringList ch1{"CH1"};
+    const QStringList ch2{"CH2"};
+
+    QTest::newRow("missing file is created")
+        << QByteArray() << "PAGE1" << ch1 << QStringList{"5"} << QByteArray("[PAGE1]\nCH1=5\n");
+    QTest::newRow("value replaced in place; spelling and spacing kept")
+        << QByteArray("; c\n[page1]\nch1 = 200\nCH2=3\n") << "PAGE1" << ch1 << QStringList{"7"}
+        << QByteArray("; c\n[page1]\nch1 = 7\nCH2=3\n");
+    QTest::newRow("empty value") << QByteArray("[PAGE1]\nCH1=200\n") << "PAGE1" << ch1
+                                 << QStringList{""} << QByteArray("[PAGE1]\nCH1=\n");
+    QTest::newRow("four characters kept whole")
+        << QByteArray("[PAGE1]\nCH1=200\n") << "PAGE1" << ch1 << QStringList{"1234"}
+        << QByteArray("[PAGE1]\nCH1=1234\n");
+    QTest::newRow("outer spaces quoted")
+        << QByteArray("[PAGE1]\nCH1=200\n") << "PAGE1" << ch1 << QStringList{" 12"}
+        << QByteArray("[PAGE1]\nCH1=\" 12\"\n");
+    QTest::newRow("new key after the last key, before what closes the section")
+        << QByteArray("[PAGE1]\nCH1=1\n; end of page 1\n\n[PAGE2]\nCH1=2\n") << "PAGE1" << ch2
+        << QStringList{"9"}
+        << QByteArray("[PAGE1]\nCH1=1\nCH2=9\n; end of page 1\n\n[PAGE2]\nCH1=2\n");
+    QTest::newRow("new key under a header without keys")
+        << QByteArray("[PAGE1]\n; none yet\n[PAGE2]\n") << "PAGE1" << ch1 << QStringList{"5"}
+        << QByteArray("[PAGE1]\nCH1=5\n; none yet\n[PAGE2]\n");
+    QTest::newRow("commented-out key stays a comment")
+        << QByteArray("[PAGE1]\n;CH1=5\n") << "PAGE1" << ch1 << QStringList{"7"}
+        << QByteArray("[PAGE1]\nCH1=7\n;CH1=5\n");
+    QTest::newRow("new key after a last line without line end")
+        << QByteArray("[PAGE1]\nCH1=1") << "PAGE1" << ch2 << QStringList{"2"}
+        << QByteArray("[PAGE1]\nCH1=1\nCH2=2\n");
+    QTest::newRow("new section after a blank line")
+        << QByteArray("x=0\n[Serial]\nPort=COM5\n") << "PAGE1" << ch1 << QStringList{"5"}
+        << QByteArray("x=0\n[Serial]\nPort=COM5\n\n[PAGE1]\nCH1=5\n");
+    QTest::newRow("new section, file already ends blank")
+        << QByteArray("[Serial]\nPort=COM5\n\n") << "PAGE1" << ch1 << QStringList{"5"}
+        << QByteArray("[Serial]\nPort=COM5\n\n[PAGE1]\nCH1=5\n");
+    QTest::newRow("new section after a last line without line end")
+        << QByteArray("; only a comment") << "PAGE1" << ch1 << QStringList{"5"}
+        << QByteArray("; only a comment\n\n[PAGE1]\nCH1=5\n");
+    QTest::newRow("CR LF kept and used for new lines")
+        << QByteArray("[PAGE1]\r\nCH1=1\r\n\r\n") << "PAGE1" << QStringList{"CH1", "CH2"}
+        << QStringList{"3", "4"} << QByteArray("[PAGE1]\r\nCH1=3\r\nCH2=4\r\n\r\n");
+    QTest::newRow("CR LF file gains a section")
+        << QByteArray("[PAGE1]\r\nCH1=1\r\n") << "PAGE2" << ch1 << QStringList{"2"}
+        << QByteArray("[PAGE1]\r\nCH1=1\r\n\r\n[PAGE2]\r\nCH1=2\r\n");
+    QTest::newRow("each line keeps its own line end")
+        << QByteArray("[PAGE1]\nCH1=1\r\nCH2=2\n") << "PAGE1" << ch1 << QStringList{"3"}
+        << QByteArray("[PAGE1]\nCH1=3\r\nCH2=2\n");
+    QTest::newRow("byte-order mark kept")
+        << QByteArray("\xEF\xBB\xBF[PAGE1]\nCH1=1\n") << "PAGE1" << ch1 << QStringList{"2"}
+        << QByteArray("\xEF\xBB\xBF[PAGE1]\nCH1=2\n");
+    QTest::newRow("first of two sections of a name")
+        << QByteArray("[PAGE1]\nCH1=1\n[page1]\nCH2=2\n") << "PAGE1" << ch2 << QStringList{"9"}
+        << QByteArray("[PAGE1]\nCH1=1\nCH2=9\n[page1]\nCH2=2\n");
+    QTest::newRow("a page in one write: some keys there, some not")
+        << QByteArray("[page1]\nch3=0\nCH1=0\n\n[PAGE2]\nCH1=2\n") << "PAGE1"
+        << QStringList{"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"}
+        << QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}
+        << QByteArray("[page1]\nch3=3\nCH1=1\nCH2=2\nCH4=4\nCH5=5\nCH6=6\nCH7=7\nCH8=8\n\n"
+                      "[PAGE2]\nCH1=2\n");
+}
+
+void tst_IniStore::writes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, values);
+    QFETCH(QByteArray, after);
+
+    if (!before.isEmpty())
+        writeFile(path(), before);
+    IniStore store(path());
+    if (keys.size() == 1) {
+        store.write(section, keys.first(), values.first());
+    } else {
+        QList<IniStore::KeyValue> entries;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            entries.append({keys.at(i), values.at(i)});
+        store.writeKeys(section, entries);
+    }
+    QCOMPARE(readFile(path()), after);
+    QCOMPARE(store.readSection(section, keys, Default), values);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"default.ini"});
+}
+
+void tst_IniStore::valuesReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("empty") << "";
+    QTest::newRow("default text") << "000";
+    QTest::newRow("four characters") << "1234";
+    QTest::newRow("leading space") << " 12";
+    QTest::newRow("trailing tab") << "12\t";
+    QTest::newRow("inner spaces") << "1 2";
+    QTest::newRow("quoted") << "\"12\"";
+    QTest::newRow("one quote") << "\"";
+    QTest::newRow("equals sign") << "a=b";
+    QTest::newRow("comment sign") << "; not a comment";
+    QTest::newRow("brackets") << "[PAGE2]";
+    QTest::newRow("non-ASCII") << QStringLiteral("Gr\u00FCn \u20AC");
+}
+
+void tst_IniStore::valuesReadBackAsWritten()
+{
+    QFETCH(QString, value);
+
+    writeFile(path(), HandKept);
+    IniStore(path()).write(QStringLiteral("PAGE1"), QStringLiteral("CH1"), value);
+    IniStore(path()).write(QStringLiteral("PAGE3"), QStringLiteral("CH1"), value);
+
+    const IniStore store(path());
+    QCOMPARE(store.read(QStringLiteral("PAGE1"), QStringLiteral("CH1"), Default), value);
+    QCOMPARE(store.read(QStringLiteral("PAGE3"), QStringLiteral("CH1"), Default), value);
+    QCOMPARE(store.read(QStringLiteral("PAGE1"), QStringLiteral("CH2"), Default),
+             QStringLiteral("017"));
+}
+
+// Changing the values of a hand-kept file and changing them back leaves every other byte as it
+// was; only the keys that were missing remain, after the last key of their section.
+void tst_IniStore::changedAndRestoredValuesTouchNothingElse()
+{
+    writeFile(path(), HandKept);
+    IniStore store(path());
+    const QStringList channels{"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"};
+    const QStringList original = store.readSection(QStringLiteral("PAGE1"), channels, Default);
+
+    QList<IniStore::KeyValue> changed;
+    for (const QString &channel : channels)
+        changed.append({channel, QStringLiteral("999")});
+    store.writeKeys(QStringLiteral("PAGE1"), changed);
+    store.write(QStringLiteral("Page2"), QStringLiteral("ch1"), QStringLiteral("42"));
+    QCOMPARE(store.readSection(QStringLiteral("PAGE1"), channels, Default),
+             QStringList(channels.size(), QStringLiteral("999")));
+    QCOMPARE(store.read(QStringLiteral("PAGE2"), QStringLiteral("CH1"), Default),
+             QStringLiteral("42"));
+
+    // The keys that were missing stay, now in the file; the others get their old values.
+    QList<IniStore::KeyValue> restored;
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        if (original.at(i) != Default)
+            restored.append({channels.at(i), original.at(i)});
+    }
+    store.writeKeys(QStringLiteral("PAGE1"), restored);
+    store.write(QStringLiteral("PAGE2"), QStringLiteral("CH1"), QStringLiteral("1"));
+
+    QByteArray withNewKeys = HandKept;
+    withNewKeys.replace("CH5=\r\n",
+                        "CH5=\r\nCH3=999\r\nCH4=999\r\nCH6=999\r\nCH7=999\r\nCH8=999\r\n");
+    QCOMPARE(readFile(path()), withNewKeys);
+}
+
+void tst_IniStore::seesChangesMadeBetweenCalls()
+{
+    IniStore store(path());
+    store.write(QStringLiteral("PAGE1"), QStringLiteral("CH1"), QStringLiteral("1"));
+    writeFile(path(), "[PAGE1]\nCH1=2\n; added by hand\n");
+    QCOMPARE(store.read(QStringLiteral("PAGE1"), QStringLiteral("CH1"), Default),
+             QStringLiteral("2"));
+    store.write(QStringLiteral("PAGE1"), QStringLiteral("CH2"), QStringLiteral("3"));
+    QCOMPARE(readFile(path()), QByteArray("[PAGE1]\nCH1=2\nCH2=3\n; added by hand\n"));
+}
+
+void tst_IniStore::failedWriteChangesNothing_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("directory in place of the file") << "default.ini" << true << "1";
+    QTest::newRow("missing directory") << "gone/default.ini" << false << "1";
+    QTest::newRow("line break in the value") << "default.ini" << false << "1\n[PAGE9]";
+}
+
+void tst_IniStore::failedWriteChangesNothing()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, directory);
+    QFETCH(QString, value);
+
+    const QString filePath = m_dir->filePath(fileName);
+    if (directory) {
+        QVERIFY(QDir().mkdir(filePath));
+        writeFile(filePath + QStringLiteral("/inside"), "kept");
+    } else if (QFileInfo(filePath).dir().exists()) {
+        writeFile(filePath, HandKept);
+    }
+    writeFile(m_dir->filePath(QStringLiteral("neighbour.ini")), "[PAGE1]\nCH1=1\n");
+    const auto before = snapshot(m_dir->path());
+
+    IniStore store(filePath);
+    QString message;
+    try {
+        store.writeKeys(QStringLiteral("PAGE1"), {{QStringLiteral("CH1"), QStringLiteral("5")},
+                                                  {QStringLiteral("CH2"), value}});
+    } catch (const AppError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.contains(QDir::toNativeSeparators(filePath)), qPrintable(message));
+    QCOMPARE(snapshot(m_dir->path()), before);
+}
+
+QTEST_GUILESS_MAIN(tst_IniStore)
+#include "tst_inistore.moc"

@@ -1,0 +1,186 @@
+// Kills a process that writes pages into an INI store at random moments, many times over, and
+// checks after each kill that the file is whole. INISTORE_KILLS and INISTORE_KILL_SEED in the
+// environment change the number of kills and repeat a run.
+
+#include "inistore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+// What the writer picks its values from: the default, levels, the empty text, a value that
+// needs quotes.
+const QStringList WrittenValues{"000", "7", "42", "999", "", "1234", " 5 "};
+
+const QStringList Channels{"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"};
+
+QByteArray initialFile()
+{
+    QByteArray bytes = "; K-Series page store\r\n"
+                       "# kept by hand\r\n"
+                       "\r\n"
+                       "[Serial]\r\n"
+                       "Port=COM5\r\n";
+    for (int page = 1; page <= 4; ++page) {
+        bytes += "\r\n[PAGE" + QByteArray::number(page) + "]\r\n";
+        for (const QString &channel : Channels)
+            bytes += channel.toLatin1() + "=000\r\n";
+        bytes += "; end of page " + QByteArray::number(page) + "\r\n";
+    }
+    return bytes;
+}
+
+// The lines of a file other than the channel keys, which the writer changes.
+QList<QByteArray> linesBesidesChannels(const QByteArray &bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeIf([](const QByteArray &line) { return line.startsWith("CH"); });
+    return lines;
+}
+
+// Why a file is not a whole page store as the writer leaves it; empty when it is.
+QString defect(const QString &path, const QByteArray &original)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read: ") + file.errorString();
+    const QByteArray bytes = file.readAll();
+    if (!bytes.endsWith("\r\n") || bytes.count('\n') != bytes.count("\r\n"))
+        return QStringLiteral("line ends changed");
+    if (linesBesidesChannels(bytes) != linesBesidesChannels(original))
+        return QStringLiteral("lines besides the channel keys changed");
+
+    const QList<QByteArray> lines = bytes.split('\n');
+    qsizetype channelLines = 0;
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("CH"))
+            continue;
+        const QByteArray expected = Channels.at(channelLines % 8).toLatin1() + '=';
+        if (!line.startsWith(expected))
+            return QStringLiteral("channel line out of order: ") + QString::fromUtf8(line);
+        ++channelLines;
+    }
+    if (channelLines != 32)
+        return QStringLiteral("%1 channel lines").arg(channelLines);
+
+    const IniStore store(path);
+    for (int page = 1; page <= 4; ++page) {
+        const QStringList values =
+            store.readSection(QStringLiteral("PAGE%1").arg(page), Channels, QStringLiteral("?"));
+        for (const QString &value : values) {
+            if (!WrittenValues.contains(value))
+                return QStringLiteral("PAGE%1 holds \"%2\"").arg(page).arg(value);
+        }
+    }
+    return QString();
+}
+
+quint32 settingFromEnvironment(const char *name, quint32 fallback)
+{
+    bool ok = false;
+    const quint32 value = qEnvironmentVariable(name).toUInt(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+class tst_IniStoreKill : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void killedWriterLeavesAWholeFile();
+};
+
+void tst_IniStoreKill::killedWriterLeavesAWholeFile()
+{
+    const int kills = int(settingFromEnvironment("INISTORE_KILLS", 200));
+    const quint32 seed =
+        settingFromEnvironment("INISTORE_KILL_SEED", QRandomGenerator::global()->generate());
+    QRandomGenerator random(seed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("default.ini"));
+    const QByteArray original = initialFile();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(original), original.size());
+    }
+    QVERIFY2(defect(path, original).isEmpty(), qPrintable(defect(path, original)));
+
+    int failures = 0;
+    int leftovers = 0;
+    int incompleteLeftovers = 0;
+    int killsAfterAWrite = 0;
+    qint64 writes = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        QProcess writer;
+        writer.setProgram(QStringLiteral(INISTORE_WRITER));
+        writer.setArguments(QStringList{path, QString::number(seed + quint32(kill))} +
+                            WrittenValues);
+        writer.start();
+        QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
+        QByteArray output;
+        while (!output.contains('R') && writer.waitForReadyRead(5000))
+            output += writer.readAllStandardOutput();
+        QVERIFY2(output.contains('R'), "the writer did not start writing");
+
+        QThread::usleep(random.bounded(20'001));
+        writer.kill();
+        QVERIFY(writer.waitForFinished(5000));
+        output += writer.readAllStandardOutput();
+        if (writer.exitStatus() != QProcess::CrashExit) {
+            QFAIL(qPrintable(QStringLiteral("the writer stopped on its own: ") +
+                             QString::fromLocal8Bit(writer.readAllStandardError())));
+        }
+        const qsizetype done = output.count('.');
+        writes += done;
+        if (done > 0)
+            ++killsAfterAWrite;
+
+        // A kill between naming the temporary file and renaming it leaves that file behind.
+        // It is never the store, and on a file system with unnamed temporary files it is
+        // complete, as only a synced file gets a name.
+        const QStringList entries =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            if (entry == QStringLiteral("default.ini"))
+                continue;
+            if (!entry.startsWith(QStringLiteral("default.ini."))) {
+                ++failures;
+                qWarning("kill %d: unexpected file %s", kill, qPrintable(entry));
+                continue;
+            }
+            ++leftovers;
+            const QString problem = defect(dir.filePath(entry), original);
+            if (!problem.isEmpty()) {
+                ++incompleteLeftovers;
+                qInfo("kill %d: temporary file %s: %s", kill, qPrintable(entry),
+                      qPrintable(problem));
+            }
+            QFile::remove(dir.filePath(entry));
+        }
+        const QString problem = defect(path, original);
+        if (!problem.isEmpty()) {
+            ++failures;
+            qWarning("kill %d: default.ini: %s", kill, qPrintable(problem));
+        }
+    }
+
+    qInfo("%d kills (seed %u): %lld writes completed, %d kills after at least one write, "
+          "%d temporary files left (%d incomplete), %d failures",
+          kills, seed, qlonglong(writes), killsAfterAWrite, leftovers, incompleteLeftovers,
+          failures);
+    QVERIFY2(killsAfterAWrite > 0, "no kill came after a write: the test proved nothing");
+    QCOMPARE(failures, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_IniStoreKill)
+#include "tst_inistorekill.moc"
