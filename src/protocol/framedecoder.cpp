@@ -266,17 +266,19 @@ FrameDecoder::Verdict FrameDecoder::examine(bool atEnd) const
             return Verdict::bad(Fault::UnknownCommand, OffsetCode);
         if (!readLengthFits(length))
             return Verdict::bad(Fault::BadLength, OffsetLength);
-        if (n < 5)
-            return needMore(5);
-        if (byte(4) == quint8(FrameEnd))
-            return Verdict::complete(Command::ParamData, 5);
-        if (byte(4) != 0x00 || length != 4)
-            return Verdict::bad(Fault::BadEnd, 4);
-        if (n < 6)
-            return needMore(6);
-        if (byte(5) == quint8(FrameEnd))
-            return Verdict::complete(Command::ParamData, 6);
-        return Verdict::bad(Fault::BadEnd, 5);
+        const int shortEnd = OffsetData;   // where a read without data ends
+        const int macEnd = OffsetData + 1; // after the MAC read's one zero byte
+        if (n <= shortEnd)
+            return needMore(shortEnd + 1);
+        if (byte(shortEnd) == quint8(FrameEnd))
+            return Verdict::complete(Command::ParamData, shortEnd + 1);
+        if (byte(shortEnd) != 0x00 || length != 4)
+            return Verdict::bad(Fault::BadEnd, shortEnd);
+        if (n <= macEnd)
+            return needMore(macEnd + 1);
+        if (byte(macEnd) == quint8(FrameEnd))
+            return Verdict::complete(Command::ParamData, macEnd + 1);
+        return Verdict::bad(Fault::BadEnd, macEnd);
     }
 
     const std::optional<Command> command = commandForCode(code);
