@@ -87,6 +87,7 @@ private:
 
     int m_modeSwitchCount = 0;
     quint16 m_udpLocalPort = DefaultLocalPort;
+    int m_udpLocalPortAsTyped = DefaultLocalPort; // before the 16-bit cut
 
     QWidget *m_buttonBar = nullptr;
     ColorPanel *m_modePanel = nullptr;      // Panel2
