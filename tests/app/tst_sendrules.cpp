@@ -27,6 +27,7 @@ private Q_SLOTS:
     void neitherLinkUp();
     void badEntryEndsTheSend_data();
     void badEntryEndsTheSend();
+    void leadingZerosAreDecimal();
     void serialPauseBetweenFrames();
     void loggingOff();
 
@@ -246,6 +247,26 @@ void tst_SendRules::badEntryEndsTheSend()
     QCOMPARE(datagrams.size(), 1); // the entries before it got the datagram
     QCOMPARE(datagrams[0].to, loopbacks[0]);
     QVERIFY(form->txLog().lines().isEmpty());
+}
+
+void tst_SendRules::leadingZerosAreDecimal()
+{
+    // Octal would send "127.0.0.010" to 127.0.0.8, and "127.0.0.08" to a null address.
+    bench = std::make_unique<MainWindowBench>(QStringList{
+        QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.8"), QStringLiteral("127.0.0.10")});
+    form = &bench->form();
+    receiver = &bench->receiver();
+    connectUdp({QStringLiteral("127.0.0.010"), QStringLiteral("127.0.0.08")}, true);
+    const FrameGroup group = kaPair(3, 200);
+    runGuarded(bench->messages, [this, &group] { form->sender().sendGroup(group); });
+    QVERIFY2(bench->messages.errors.isEmpty(), qPrintable(bench->messages.errors.join(u'\n')));
+    QStringList got;
+    for (const auto &datagram : receiver->receive(2))
+        got << datagram.to;
+    got.sort();
+    QCOMPARE(got, (QStringList{QStringLiteral("127.0.0.10"), QStringLiteral("127.0.0.8")}));
+    QVERIFY(receiver->drain(50).isEmpty());
+    QCOMPARE(form->txLog().lines(), logLinesOf(group));
 }
 
 void tst_SendRules::serialPauseBetweenFrames()

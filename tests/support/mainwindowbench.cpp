@@ -41,6 +41,14 @@ void MainWindowBench::connectUdp(const QStringList &entries, bool ipAll)
     click(QStringLiteral("Button2"));
     if (!m_form->udpLink().isActive())
         qFatal("UDP link did not come up: %s", qPrintable(messages.errors.join(u'\n')));
+    // On the bench's port 0 the window names the port it bound: the bench's own notice, not
+    // one for the test to see.
+    if (m_form->udpLocalPort() == 0) {
+        const QString bound = QStringLiteral("port %1.").arg(m_form->udpLink().boundPort());
+        if (messages.messages.isEmpty() || !messages.messages.last().endsWith(bound))
+            qFatal("no notice of the bound UDP port");
+        messages.messages.removeLast();
+    }
     for (const QString &entry : entries)
         addTarget(entry);
     auto *ipAllBox = find<QCheckBox>(QStringLiteral("CheckBox17"));
