@@ -5,6 +5,8 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace {
 
@@ -106,6 +108,20 @@ void ColorPanel::updateLampDescription()
     if (m_kind == Kind::Lamp)
         setAccessibleDescription(m_color == Colors::lime() ? QStringLiteral("on")
                                                            : QStringLiteral("off"));
+}
+
+void ColorPanel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (m_kind != Kind::Button || !hasFocus())
+        return;
+    // A label draws no focus of its own; without it the focus seems to vanish here.
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = contentsRect().adjusted(2, 2, -2, -2);
+    option.backgroundColor = m_color;
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 void ColorPanel::mousePressEvent(QMouseEvent *event)

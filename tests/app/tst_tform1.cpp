@@ -41,6 +41,7 @@ private Q_SLOTS:
     void serialConnectAndComForm();
     void serialOpenFailure_data();
     void serialOpenFailure();
+    void openWithFormatNotTakenFails();
     void serialPortLostWhileOpen_data();
     void serialPortLostWhileOpen();
     void comFormWithNoLinkUp();
@@ -304,6 +305,22 @@ void tst_TForm1::serialOpenFailure()
     QCOMPARE(bench->messages.errors.size(), 1);
     QVERIFY2(bench->messages.errors.first().startsWith(error),
              qPrintable(bench->messages.errors.first()));
+    QVERIFY(!form->serialLink().isOpen());
+    QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
+    QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grayText());
+}
+
+void tst_TForm1::openWithFormatNotTakenFails()
+{
+    // QSerialPort opens a pseudo-terminal with 7 data bits and says nothing; it runs 8.
+    PtyPair pty;
+    SerialSettings settings;
+    settings.portName = pty.slavePath();
+    settings.dataBits = QSerialPort::Data7;
+    form->serialLink().setSettings(settings);
+    clickControl(button(QStringLiteral("Button2")));
+    QCOMPARE(bench->messages.errors,
+             QStringList{pty.slavePath() + QStringLiteral(": the port does not take 7 data bits")});
     QVERIFY(!form->serialLink().isOpen());
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grayText());
@@ -678,11 +695,13 @@ void tst_TForm1::modePanelIsAButton()
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
+    const QImage unfocused = mode->grab().toImage();
     button(QStringLiteral("Button15"))->setFocus();
     while (QApplication::focusWidget() != mode) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != button(QStringLiteral("Button15")));
     }
+    QVERIFY2(mode->grab().toImage() != unfocused, "the focus does not show on the mode panel");
     const QStringList expected = {QStringLiteral("RS232"), QStringLiteral("Ethenet"),
                                   QStringLiteral("RS232")};
     const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
