@@ -96,11 +96,12 @@ void TForm1::buildButtonBar()
     m_buttonBar->setGeometry(0, 0, BarWidth, ClientHeight);
     const int x = (BarWidth - ButtonWidth) / 2;
 
-    m_modePanel =
-        named(new ColorPanel(QStringLiteral("RS232"), Colors::activeBorder(), m_buttonBar),
-              QStringLiteral("Panel2"), QStringLiteral("Link mode"));
+    // Read out by its caption, "RS232" or "Ethenet"; no fixed accessible name.
+    m_modePanel = new ColorPanel(QStringLiteral("RS232"), Colors::activeBorder(), m_buttonBar);
+    m_modePanel->setObjectName(QStringLiteral("Panel2"));
+    m_modePanel->setAccessibleDescription(QStringLiteral("Link mode"));
+    m_modePanel->setKind(ColorPanel::Kind::Button);
     m_modePanel->setFont(modeFont());
-    m_modePanel->setFocusPolicy(Qt::StrongFocus);
     m_modePanel->setGeometry(x, 12, ButtonWidth, 26);
     m_session.connectHandler(m_modePanel, &ColorPanel::clicked, this, [this] { Panel2Click(); });
 
@@ -114,6 +115,7 @@ void TForm1::buildButtonBar()
 
     m_lamp = named(new ColorPanel(QString(), Colors::grayText(), m_buttonBar),
                    QStringLiteral("Panel4"), QStringLiteral("Connection lamp"));
+    m_lamp->setKind(ColorPanel::Kind::Lamp);
     m_lamp->setGeometry((BarWidth - 40) / 2, 160, 40, 25);
 
     auto *monitor = button(m_buttonBar, QStringLiteral("Button5"), QStringLiteral("MONITOR"));
@@ -131,6 +133,7 @@ void TForm1::buildButtonBar()
     // A leftover of the panel design: out of sight and without a handler.
     auto *unused = button(m_buttonBar, QStringLiteral("Button3"), QStringLiteral("SEND"));
     unused->setGeometry(x, ClientHeight + 20, ButtonWidth, ButtonHeight);
+    unused->setFocusPolicy(Qt::NoFocus); // Tab must not lose the focus out of sight
 }
 
 void TForm1::buildTabs()
@@ -226,6 +229,7 @@ bool TForm1::isEthernetMode() const
 void TForm1::FormCreate()
 {
     m_session.state.UdpLocalPort = ProgramState::DefaultUdpLocalPort;
+    m_udpLocalPortAsTyped = ProgramState::DefaultUdpLocalPort;
     m_ipAll->setEnabled(true);
     m_panels.setLevelTexts(QStringLiteral("000")); // Memo1-Memo27, Memo29-Memo37
 }
@@ -302,6 +306,12 @@ void TForm1::Button2Click()
         m_session.targets().clear();
     } else {
         udp.activate(m_session.state.UdpLocalPort);
+        if (udp.boundPort() != m_udpLocalPortAsTyped)
+            m_session.messages().showMessage(
+                QStringLiteral("Server_PORT %1 is not a port number from 1 to 65535; the UDP "
+                               "socket listens on port %2.")
+                    .arg(m_udpLocalPortAsTyped)
+                    .arg(udp.boundPort()));
     }
 }
 
@@ -341,5 +351,6 @@ void TForm1::Button18Click()
 void TForm1::Button17Click()
 {
     // Takes effect at the next activation; an active socket keeps its port.
-    m_session.state.UdpLocalPort = quint16(toInt(m_portEdit->text()));
+    m_udpLocalPortAsTyped = toInt(m_portEdit->text());
+    m_session.state.UdpLocalPort = quint16(m_udpLocalPortAsTyped);
 }

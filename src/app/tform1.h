@@ -1,6 +1,7 @@
 #pragma once
 
 #include "brightnesspanels.h"
+#include "session.h"
 
 #include <QWidget>
 #include <memory>
@@ -67,6 +68,7 @@ private:
     template <typename Handler> void onClick(QPushButton *button, Handler handler);
 
     Session &m_session;
+    int m_udpLocalPortAsTyped = ProgramState::DefaultUdpLocalPort; // before the 16-bit cut
 
     QWidget *m_buttonBar = nullptr;
     ColorPanel *m_modePanel = nullptr;      // Panel2

@@ -2,22 +2,25 @@
 
 #include <QStringList>
 
-bool isDottedIPv4(const QString &text)
+std::optional<QHostAddress> dottedIPv4(const QString &text)
 {
     const QStringList parts = text.split(u'.');
     if (parts.size() != 4)
-        return false;
+        return std::nullopt;
+    quint32 address = 0;
     for (const QString &part : parts) {
         if (part.isEmpty() || part.size() > 3)
-            return false;
-        int value = 0;
+            return std::nullopt;
+        quint32 value = 0;
         for (const QChar c : part) {
             if (c < u'0' || c > u'9')
-                return false;
+                return std::nullopt;
             value = value * 10 + (c.unicode() - u'0');
         }
         if (value > 255)
-            return false;
+            return std::nullopt;
+        address = address << 8 | value;
     }
-    return true;
+    // Built from the parts checked above; the text is never parsed a second time.
+    return QHostAddress(address);
 }

@@ -2,6 +2,10 @@
 
 #include "conversion.h"
 
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
+
 namespace {
 
 constexpr int WriteTimeoutMs = 2000;
@@ -10,8 +14,110 @@ constexpr int WriteTimeoutMs = 2000;
 QString lostMessage(const QString &portName)
 {
     return QStringLiteral("%1: the serial port is no longer available and has been closed")
-        .arg(portName);
+        .arg(entryForMessage(portName));
 }
+
+AppError portError(const QString &portName, const QString &message)
+{
+    return AppError(QStringLiteral("%1: %2").arg(entryForMessage(portName), message));
+}
+
+void requireSupported(const SerialSettings &settings)
+{
+#ifndef Q_OS_WIN
+    // termios knows 1 and 2 stop bits only; QSerialPort would quietly run 1.
+    if (settings.stopBits == QSerialPort::OneAndHalfStop)
+        throw AppError(QStringLiteral(
+            "1.5 stop bits are not supported by this system's serial ports; choose 1 or 2"));
+#else
+    Q_UNUSED(settings);
+#endif
+}
+
+// Settings as a refusal names them: "7 data bits", "even parity" ...
+QString dataBitsText(QSerialPort::DataBits dataBits)
+{
+    return QStringLiteral("%1 data bits").arg(int(dataBits));
+}
+
+QString parityText(QSerialPort::Parity parity)
+{
+    switch (parity) {
+    case QSerialPort::NoParity:
+        return QStringLiteral("no parity");
+    case QSerialPort::EvenParity:
+        return QStringLiteral("even parity");
+    case QSerialPort::OddParity:
+        return QStringLiteral("odd parity");
+    case QSerialPort::SpaceParity:
+        return QStringLiteral("space parity");
+    case QSerialPort::MarkParity:
+        return QStringLiteral("mark parity");
+    }
+    return QString();
+}
+
+QString stopBitsText(QSerialPort::StopBits stopBits)
+{
+    return stopBits == QSerialPort::TwoStop ? QStringLiteral("2 stop bits")
+                                            : QStringLiteral("1 stop bit");
+}
+
+QString flowControlText(QSerialPort::FlowControl flowControl)
+{
+    switch (flowControl) {
+    case QSerialPort::NoFlowControl:
+        return QStringLiteral("no flow control");
+    case QSerialPort::HardwareControl:
+        return QStringLiteral("RTS/CTS flow control");
+    case QSerialPort::SoftwareControl:
+        return QStringLiteral("XON/XOFF flow control");
+    }
+    return QString();
+}
+
+QString notTaken(const QString &setting)
+{
+    return QStringLiteral("the port does not take %1").arg(setting);
+}
+
+#ifdef Q_OS_UNIX
+
+QSerialPort::Parity parityOf(const termios &line)
+{
+    if (!(line.c_cflag & PARENB))
+        return QSerialPort::NoParity;
+    const bool odd = line.c_cflag & PARODD;
+#ifdef CMSPAR
+    if (line.c_cflag & CMSPAR)
+        return odd ? QSerialPort::MarkParity : QSerialPort::SpaceParity;
+#endif
+    return odd ? QSerialPort::OddParity : QSerialPort::EvenParity;
+}
+
+// What the open line really runs. Drivers that cannot do a frame format or a flow control
+// (every pseudo-terminal forces 8 data bits and no parity) drop it without an error, and
+// QSerialPort reports success all the same. The baud rate is left out: drivers round it.
+QString lineRefusal(int descriptor, const SerialSettings &settings)
+{
+    termios line{};
+    if (::tcgetattr(descriptor, &line) != 0)
+        return QString();
+    const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+    if ((line.c_cflag & CSIZE) != sizes[settings.dataBits - QSerialPort::Data5])
+        return notTaken(dataBitsText(settings.dataBits));
+    if (parityOf(line) != settings.parity)
+        return notTaken(parityText(settings.parity));
+    if (bool(line.c_cflag & CSTOPB) != (settings.stopBits == QSerialPort::TwoStop))
+        return notTaken(stopBitsText(settings.stopBits));
+    const bool hardware = line.c_cflag & CRTSCTS;
+    const bool software = (line.c_iflag & (IXON | IXOFF)) == (IXON | IXOFF);
+    if (hardware != (settings.flowControl == QSerialPort::HardwareControl) ||
+        software != (settings.flowControl == QSerialPort::SoftwareControl))
+        return notTaken(flowControlText(settings.flowControl));
+    return QString();
+}
+#endif
 
 bool meansPortLost(QSerialPort::SerialPortError error)
 {
@@ -41,6 +147,21 @@ SerialLink::~SerialLink()
 
 void SerialLink::setSettings(const SerialSettings &settings)
 {
+    requireSupported(settings);
+    if (!m_port.isOpen()) {
+        m_settings = settings;
+        return;
+    }
+    if (settings.portName != m_settings.portName) {
+        switchPort(settings);
+        return;
+    }
+    const QString refusal = configure(settings);
+    if (!refusal.isEmpty()) {
+        configure(m_settings); // the port as it was
+        m_port.clearError();
+        throw portError(m_settings.portName, refusal);
+    }
     m_settings = settings;
 }
 
@@ -53,23 +174,79 @@ void SerialLink::open()
 {
     if (m_port.isOpen())
         return;
-    m_port.setPortName(m_settings.portName);
-    m_port.setBaudRate(m_settings.baudRate);
-    m_port.setDataBits(m_settings.dataBits);
-    m_port.setParity(m_settings.parity);
-    m_port.setStopBits(m_settings.stopBits);
-    m_port.setFlowControl(m_settings.flowControl);
+    openPort(m_settings);
+    Q_EMIT opened();
+}
+
+void SerialLink::openPort(const SerialSettings &settings)
+{
+    // QSerialPort would open the device directory and say "Is a directory".
+    if (settings.portName.trimmed().isEmpty())
+        throw AppError(QStringLiteral("No serial port is chosen: choose one under \"SETUP\""));
+    m_port.setPortName(settings.portName);
+    configure(settings);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QString message = m_port.errorString();
         m_port.clearError();
-        throw AppError(QStringLiteral("%1: %2").arg(m_settings.portName, message));
+        throw portError(settings.portName, message);
+    }
+    const QString refusal = notTakenByLine(settings);
+    if (!refusal.isEmpty()) {
+        m_port.close();
+        m_port.clearError();
+        throw portError(settings.portName, refusal);
     }
     // Lines held inactive. Pseudo-terminals refuse these ioctls; that must not stop an open.
     m_port.setDataTerminalReady(false);
     m_port.setRequestToSend(false);
     m_port.clearError();
     m_lossPending = false;
-    Q_EMIT opened();
+}
+
+void SerialLink::switchPort(const SerialSettings &settings)
+{
+    // The same device may go by another name: its lock must be free before it opens again.
+    m_port.close();
+    try {
+        openPort(settings);
+    } catch (const AppError &) {
+        try {
+            openPort(m_settings);
+        } catch (const AppError &) {
+            Q_EMIT closed(); // the old port went away meanwhile
+        }
+        throw;
+    }
+    m_settings = settings;
+}
+
+QString SerialLink::configure(const SerialSettings &settings)
+{
+    // An open port applies each setting at once and may refuse it.
+    const auto refused = [this](const QString &setting) {
+        return QStringLiteral("%1 (%2)").arg(notTaken(setting), m_port.errorString());
+    };
+    if (!m_port.setBaudRate(settings.baudRate))
+        return refused(QStringLiteral("%1 baud").arg(settings.baudRate));
+    if (!m_port.setDataBits(settings.dataBits))
+        return refused(dataBitsText(settings.dataBits));
+    if (!m_port.setParity(settings.parity))
+        return refused(parityText(settings.parity));
+    if (!m_port.setStopBits(settings.stopBits))
+        return refused(stopBitsText(settings.stopBits));
+    if (!m_port.setFlowControl(settings.flowControl))
+        return refused(flowControlText(settings.flowControl));
+    return m_port.isOpen() ? notTakenByLine(settings) : QString();
+}
+
+QString SerialLink::notTakenByLine(const SerialSettings &settings) const
+{
+#ifdef Q_OS_UNIX
+    return lineRefusal(int(m_port.handle()), settings);
+#else
+    Q_UNUSED(settings);
+    return QString();
+#endif
 }
 
 void SerialLink::close()
@@ -84,7 +261,7 @@ void SerialLink::close()
 void SerialLink::write(const QByteArray &bytes)
 {
     if (!m_port.isOpen())
-        throw AppError(QStringLiteral("%1: port not open").arg(m_settings.portName));
+        throw portError(m_settings.portName, QStringLiteral("port not open"));
     m_writing = true;
     bool ok = m_port.write(bytes) == bytes.size();
     while (ok && m_port.bytesToWrite() > 0)
@@ -96,7 +273,7 @@ void SerialLink::write(const QByteArray &bytes)
         const QString message = m_port.error() == QSerialPort::TimeoutError
                                     ? QStringLiteral("write timed out")
                                     : m_port.errorString();
-        throw AppError(QStringLiteral("%1: %2").arg(m_settings.portName, message));
+        throw portError(m_settings.portName, message);
     }
 }
 

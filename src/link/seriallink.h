@@ -27,7 +27,10 @@ public:
     ~SerialLink() override;
 
     SerialSettings settings() const { return m_settings; }
-    void setSettings(const SerialSettings &settings); // applies at the next open
+    // An open port takes the settings at once (a new port name opens that port instead);
+    // when it refuses one, it is left as it was and AppError says why. A closed port takes
+    // them at its next open. Settings this system cannot do are refused either way.
+    void setSettings(const SerialSettings &settings);
 
     bool isOpen() const;
     void open();
@@ -43,6 +46,11 @@ Q_SIGNALS:
     void lost(const QString &message); // the port went away outside a write
 
 private:
+    void openPort(const SerialSettings &settings); // throws; no notifications
+    void switchPort(const SerialSettings &settings);
+    // Empty when the port took the settings, otherwise why it did not.
+    QString configure(const SerialSettings &settings);
+    QString notTakenByLine(const SerialSettings &settings) const;
     void readWaiting();
     void handleError(QSerialPort::SerialPortError error);
     void closeLostPort();

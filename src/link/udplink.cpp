@@ -79,16 +79,21 @@ void UdpLink::deactivate()
 
 void UdpLink::send(const QByteArray &datagram, const QString &address)
 {
-    if (!isDottedIPv4(address))
-        throw AppError(
-            QStringLiteral("Cannot send to \"%1\": not a dotted IPv4 address").arg(address));
-    sendTo(datagram, QHostAddress(address));
+    const std::optional<QHostAddress> destination = dottedIPv4(address);
+    if (!destination)
+        throw AppError(QStringLiteral("Cannot send to \"%1\": not a dotted IPv4 address")
+                           .arg(entryForMessage(address)));
+    sendTo(datagram, *destination);
 }
 
 void UdpLink::sendTo(const QByteArray &datagram, const QHostAddress &address)
 {
     if (!isActive())
         throw AppError(QStringLiteral("UDP link not active"));
+    // The system takes a null address without complaint and the datagram goes somewhere else.
+    if (address.protocol() != QAbstractSocket::IPv4Protocol)
+        throw AppError(
+            QStringLiteral("Cannot send to \"%1\": not an IPv4 address").arg(address.toString()));
     m_sending = true;
     const qint64 written = m_ipv4->writeDatagram(datagram, address, m_destinationPort);
     m_sending = false;

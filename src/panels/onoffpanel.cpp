@@ -37,6 +37,7 @@ OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config
         auto *lamp =
             named(new ColorPanel(number, Colors::lime(), this),
                   QString::fromLatin1(lampConfig.lamp), prefix + QStringLiteral("lamp ") + number);
+        lamp->setKind(ColorPanel::Kind::Lamp);
         lamp->setFrameShadow(QFrame::Sunken);
         lamp->setGeometry(PanelLayout::lamp(i));
         auto *box = named(new QCheckBox(this), QString::fromLatin1(lampConfig.checkBox),

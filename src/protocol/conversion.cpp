@@ -4,12 +4,23 @@
 
 namespace {
 
+constexpr qsizetype EntryHead = 32;
+constexpr qsizetype EntryTail = 16;
+
 [[noreturn]] void notAnInteger(const QString &text)
 {
-    throw AppError(QStringLiteral("''%1'' is not a valid integer value").arg(text));
+    throw AppError(
+        QStringLiteral("''%1'' is not a valid integer value").arg(entryForMessage(text)));
 }
 
 } // namespace
+
+QString entryForMessage(const QString &text)
+{
+    if (text.size() <= EntryHead + EntryTail + 1)
+        return text;
+    return text.left(EntryHead) + QChar(0x2026) + text.right(EntryTail);
+}
 
 int toInt(const QString &text)
 {

@@ -17,6 +17,10 @@ private:
     QString m_message;
 };
 
+// A user's entry as quoted in a message. A long one is cut in the middle ("127.0.0.1…0.0.1")
+// so that the message box stays narrow enough to read.
+QString entryForMessage(const QString &text);
+
 // The one text-to-integer conversion: optional sign, decimal digits, 32-bit range.
 // Anything else throws AppError("''text'' is not a valid integer value").
 int toInt(const QString &text);

@@ -7,14 +7,20 @@
 #include "tform3.h"
 #include "tform4.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
+#include <functional>
 
 // The main window driven by object name, as a user would.
 class tst_TForm1 : public QObject
@@ -33,15 +39,31 @@ private Q_SLOTS:
     void targetListEditing();
     void ipAllClearsTicks();
     void serialConnectAndComForm();
+    void serialOpenFailure_data();
     void serialOpenFailure();
+    void openWithFormatNotTakenFails();
     void serialPortLostWhileOpen_data();
     void serialPortLostWhileOpen();
     void comFormWithNoLinkUp();
     void secondaryWindows();
     void serialSetupDialog();
+    void setupAppliesToOpenPort();
+    void setupRefusedLeavesPortAsItWas_data();
+    void setupRefusedLeavesPortAsItWas();
+    void setupRefusalInARealBox();
+    void portSetupOutOfRangeNamesBoundPort_data();
+    void portSetupOutOfRangeNamesBoundPort();
+    void longEntriesCutInMessages_data();
+    void longEntriesCutInMessages();
+    void tabStaysInSight();
+    void modePanelIsAButton();
+    void connectionLampTellsItsState();
 
 private:
     QPushButton *button(const QString &name) { return bench->find<QPushButton>(name); }
+    // Presses SETUP and answers its dialog: each (box, text) pair is chosen, then "OK".
+    void setupWith(const QList<QPair<QString, QString>> &choices);
+    void openSerialOn(const PtyPair &pty);
     ColorPanel *panel(const QString &name) { return bench->find<ColorPanel>(name); }
     void addTarget(const QString &text) { bench->addTarget(text); }
     void switchToEthernetAndConnect() { bench->connectUdp(); }
@@ -260,14 +282,45 @@ void tst_TForm1::serialConnectAndComForm()
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grey());
 }
 
+void tst_TForm1::serialOpenFailure_data()
+{
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no such port") << "/dev/kseries-no-such-port"
+                                  << "/dev/kseries-no-such-port: ";
+    QTest::newRow("no port chosen") << ""
+                                    << "No serial port is chosen: choose one under \"SETUP\"";
+    QTest::newRow("blanks only") << "  "
+                                 << "No serial port is chosen: choose one under \"SETUP\"";
+}
+
 void tst_TForm1::serialOpenFailure()
 {
+    QFETCH(QString, portName);
+    QFETCH(QString, error);
     SerialSettings settings;
-    settings.portName = QStringLiteral("/dev/kseries-no-such-port");
+    settings.portName = portName;
     bench->session().serial().setSettings(settings);
     clickControl(button(QStringLiteral("Button2")));
     QCOMPARE(bench->messages.errors.size(), 1);
-    QVERIFY(bench->messages.errors.first().startsWith(settings.portName));
+    QVERIFY2(bench->messages.errors.first().startsWith(error),
+             qPrintable(bench->messages.errors.first()));
+    QVERIFY(!bench->session().serial().isOpen());
+    QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
+    QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grayText());
+}
+
+void tst_TForm1::openWithFormatNotTakenFails()
+{
+    // QSerialPort opens a pseudo-terminal with 7 data bits and says nothing; it runs 8.
+    PtyPair pty;
+    SerialSettings settings;
+    settings.portName = pty.slavePath();
+    settings.dataBits = QSerialPort::Data7;
+    bench->session().serial().setSettings(settings);
+    clickControl(button(QStringLiteral("Button2")));
+    QCOMPARE(bench->messages.errors,
+             QStringList{pty.slavePath() + QStringLiteral(": the port does not take 7 data bits")});
     QVERIFY(!bench->session().serial().isOpen());
     QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("CONNECT"));
     QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::grayText());
@@ -368,6 +421,315 @@ void tst_TForm1::serialSetupDialog()
     control<QComboBox>(&dialog, QStringLiteral("Baud rate"))->setEditText(QString());
     QCOMPARE(dialog.settings().baudRate, 115200);
     QCOMPARE(SerialSetupDialog(SerialSettings{}).settings(), SerialSettings{});
+}
+
+namespace {
+speed_t lineSpeed(const PtyPair &pty)
+{
+    const termios line = pty.lineSettings();
+    return cfgetospeed(&line);
+}
+} // namespace
+
+void tst_TForm1::openSerialOn(const PtyPair &pty)
+{
+    QVERIFY(pty.isValid());
+    bench->connectSerial(pty);
+}
+
+void tst_TForm1::setupWith(const QList<QPair<QString, QString>> &choices)
+{
+    // The dialog runs its own modal loop: answer it from inside, through its window.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    bool answered = false;
+    QTimer::singleShot(0, form, [&] {
+        auto *dialog = qobject_cast<SerialSetupDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !QTest::qWaitForWindowExposed(dialog))
+            return;
+        for (const auto &[name, text] : choices) {
+            auto *box = control<QComboBox>(dialog, name);
+            if (box->isEditable())
+                box->setEditText(text);
+            else
+                box->setCurrentIndex(box->findText(text));
+            if (box->currentText() != text)
+                qFatal("cannot choose %s in %s", qPrintable(text), qPrintable(name));
+        }
+        answered = true;
+        clickThroughWindow(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+    });
+    clickThroughWindow(button(QStringLiteral("Button1")));
+    QVERIFY2(answered, "the Setup dialog did not open");
+}
+
+void tst_TForm1::setupAppliesToOpenPort()
+{
+    PtyPair first;
+    openSerialOn(first);
+    QCOMPARE(lineSpeed(first), speed_t(B19200));
+
+    setupWith({{QStringLiteral("Baud rate"), QStringLiteral("115200")},
+               {QStringLiteral("Stop bits"), QStringLiteral("2")}});
+    QVERIFY2(bench->messages.errors.isEmpty(), qPrintable(bench->messages.errors.join(u'\n')));
+    QCOMPARE(lineSpeed(first), speed_t(B115200));
+    QVERIFY(first.lineSettings().c_cflag & CSTOPB);
+    QCOMPARE(bench->session().serial().settings().baudRate, 115200);
+    QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("DISCONT"));
+
+    // Another port chosen while connected: the link moves to it, with the settings shown.
+    PtyPair second;
+    setupWith({{QStringLiteral("Port"), second.slavePath()},
+               {QStringLiteral("Baud rate"), QStringLiteral("9600")}});
+    QVERIFY2(bench->messages.errors.isEmpty(), qPrintable(bench->messages.errors.join(u'\n')));
+    QVERIFY(bench->session().serial().isOpen());
+    QCOMPARE(lineSpeed(second), speed_t(B9600));
+    clickControl(button(QStringLiteral("Button7")));
+    QCOMPARE(hexOf(second.readMaster(6)), QStringLiteral("01 00 01 2C 04 04"));
+    QVERIFY(first.drainMaster(50).isEmpty());
+    QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("DISCONT"));
+    QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::lime());
+    bench->session().serial().close();
+}
+
+void tst_TForm1::setupRefusedLeavesPortAsItWas_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("error");
+
+    // A pseudo-terminal runs 8 data bits and no parity whatever it is told.
+    QTest::newRow("7 data bits, not taken by the line") << true << "Data bits"
+                                                        << "7"
+                                                        << "the port does not take 7 data bits";
+    QTest::newRow("even parity, not taken by the line") << true << "Parity"
+                                                        << "Even"
+                                                        << "the port does not take even parity";
+    QTest::newRow("1.5 stop bits while connected")
+        << true << "Stop bits"
+        << "1.5"
+        << "1.5 stop bits are not supported by this system's serial ports";
+    QTest::newRow("1.5 stop bits while closed")
+        << false << "Stop bits"
+        << "1.5"
+        << "1.5 stop bits are not supported by this system's serial ports";
+    QTest::newRow("a port that is not there") << true << "Port"
+                                              << "/dev/kseries-no-such-port"
+                                              << "/dev/kseries-no-such-port: ";
+}
+
+void tst_TForm1::setupRefusedLeavesPortAsItWas()
+{
+    QFETCH(bool, connected);
+    QFETCH(QString, box);
+    QFETCH(QString, choice);
+    QFETCH(QString, error);
+    PtyPair pty;
+    SerialSettings before;
+    before.portName = pty.slavePath();
+    bench->session().serial().setSettings(before);
+    if (connected)
+        openSerialOn(pty);
+
+    // The baud rate comes first in the dialog: it must be undone as well.
+    setupWith({{QStringLiteral("Baud rate"), QStringLiteral("115200")}, {box, choice}});
+    QCOMPARE(bench->messages.errors.size(), 1);
+    QVERIFY2(bench->messages.errors[0].contains(error), qPrintable(bench->messages.errors[0]));
+    QCOMPARE(bench->session().serial().settings(), before);
+    QCOMPARE(bench->session().serial().isOpen(), connected);
+    if (!connected)
+        return;
+    const termios line = pty.lineSettings();
+    QCOMPARE(lineSpeed(pty), speed_t(B19200));
+    QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
+    QVERIFY(!(line.c_cflag & (CSTOPB | PARENB)));
+    QCOMPARE(button(QStringLiteral("Button2"))->text(), QStringLiteral("DISCONT"));
+    QCOMPARE(panel(QStringLiteral("Panel4"))->color(), Colors::lime());
+    clickControl(button(QStringLiteral("Button7")));
+    QCOMPARE(hexOf(pty.readMaster(6)), QStringLiteral("01 00 01 2C 04 04"));
+    bench->session().serial().close();
+}
+
+void tst_TForm1::setupRefusalInARealBox()
+{
+    // The refusal in a real modal box: the main window takes no input while it is open.
+    PtyPair pty;
+    openSerialOn(pty);
+    bench->messages.modal = true;
+    bool connectReached = true;
+    bench->messages.whileOpen = [&](QMessageBox *) {
+        clickThroughWindow(button(QStringLiteral("Button2"))); // DISCONT, behind the box
+        connectReached = !bench->session().serial().isOpen();
+    };
+    setupWith({{QStringLiteral("Data bits"), QStringLiteral("6")}});
+    QCOMPARE(bench->messages.boxSizes.size(), 1);
+    QCOMPARE(bench->messages.errors.size(), 1);
+    QVERIFY(!connectReached);
+    QVERIFY(bench->session().serial().isOpen());
+    QCOMPARE(bench->session().serial().settings().dataBits, QSerialPort::Data8);
+    bench->session().serial().close();
+}
+
+void tst_TForm1::portSetupOutOfRangeNamesBoundPort_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("0") << "0";
+    QTest::newRow("65536, low 16 bits 0") << "65536";
+}
+
+void tst_TForm1::portSetupOutOfRangeNamesBoundPort()
+{
+    QFETCH(QString, typed);
+    bench->type(QStringLiteral("Edit2"), typed);
+    bench->click(QStringLiteral("Button17"));
+    QCOMPARE(bench->session().state.UdpLocalPort, quint16(0));
+    bench->click(QStringLiteral("Panel2"));
+    // A real box, input through the window: the mode panel behind it takes no click.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    bench->messages.modal = true;
+    bench->messages.whileOpen = [this](QMessageBox *) {
+        clickThroughWindow(panel(QStringLiteral("Panel2")));
+    };
+    clickThroughWindow(button(QStringLiteral("Button2")));
+    QVERIFY(bench->session().udp().isActive());
+    QCOMPARE(panel(QStringLiteral("Panel2"))->text(), QStringLiteral("Ethenet"));
+    const quint16 bound = bench->session().udp().boundPort();
+    QVERIFY(bound != 0);
+    QCOMPARE(bench->messages.messages,
+             QStringList{QStringLiteral("Server_PORT %1 is not a port number from 1 to 65535; "
+                                        "the UDP socket listens on port %2.")
+                             .arg(typed)
+                             .arg(bound)});
+    QCOMPARE(bench->messages.boxSizes.size(), 1);
+
+    // A port the user typed, bound as typed: nothing to say.
+    bench->click(QStringLiteral("Button2"));
+    bench->type(QStringLiteral("Edit2"), QString::number(bound));
+    bench->click(QStringLiteral("Button17"));
+    bench->messages.clear();
+    bench->click(QStringLiteral("Button2"));
+    QCOMPARE(bench->session().udp().boundPort(), bound);
+    QVERIFY(bench->messages.messages.isEmpty());
+}
+
+void tst_TForm1::longEntriesCutInMessages_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("target entry, sent by COMFORM") << "Edit1"
+                                                   << "Button6";
+    QTest::newRow("Server_PORT") << "Edit2"
+                                 << "Button17";
+}
+
+void tst_TForm1::longEntriesCutInMessages()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, button);
+    const QString entry = QStringLiteral("1.2.") + QString(10240, u'3') + QStringLiteral(".4");
+    auto *box = bench->find<QLineEdit>(edit);
+    box->setText(entry); // as pasted
+    QCOMPARE(box->text(), entry);
+    bench->connectUdp();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    bench->messages.modal = true;
+    clickThroughWindow(bench->find<QPushButton>(button));
+    if (edit == QLatin1String("Edit1"))
+        clickThroughWindow(bench->find<QPushButton>(QStringLiteral("Button7")));
+
+    QCOMPARE(bench->messages.errors.size(), 1);
+    const QString error = bench->messages.errors[0];
+    QVERIFY2(error.size() < 150, qPrintable(error.left(200)));
+    QVERIFY(error.contains(QStringLiteral("1.2.333") + QString(20, u'3')));
+    QVERIFY(error.contains(QString(10, u'3') + QStringLiteral(".4")));
+    QCOMPARE(bench->messages.boxSizes.size(), 1);
+    QVERIFY2(bench->messages.boxSizes[0].width() < 600,
+             qPrintable(QString::number(bench->messages.boxSizes[0].width())));
+}
+
+void tst_TForm1::tabStaysInSight()
+{
+    // Tab all the way round: every control it reaches is in the window's visible area.
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    panel(QStringLiteral("Panel2"))->setFocus();
+    QWidget *first = QApplication::focusWidget();
+    QCOMPARE(first, panel(QStringLiteral("Panel2")));
+    QStringList reached;
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        const QRect area(focus->mapTo(form, QPoint(0, 0)), focus->size());
+        QVERIFY2(form->rect().intersects(area), qPrintable(focus->objectName()));
+        reached << focus->objectName();
+        if (focus == first)
+            break;
+    }
+    QCOMPARE(reached.last(), QStringLiteral("Panel2")); // round the whole chain
+    QVERIFY(reached.contains(QStringLiteral("Button1")));
+}
+
+void tst_TForm1::modePanelIsAButton()
+{
+    auto *mode = panel(QStringLiteral("Panel2"));
+    QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(mode);
+    QVERIFY(readOut);
+    QCOMPARE(readOut->role(), QAccessible::Button);
+    QCOMPARE(readOut->text(QAccessible::Name), QStringLiteral("RS232"));
+    QVERIFY(readOut->state().focusable);
+    QAccessibleActionInterface *actions = readOut->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(mode->text(), QStringLiteral("Ethenet"));
+    QCOMPARE(readOut->text(QAccessible::Name), QStringLiteral("Ethenet"));
+    QVERIFY(!button(QStringLiteral("Button1"))->isEnabled());
+
+    // From the keyboard: Space, Return and the keypad's Enter each press it.
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    const QImage unfocused = mode->grab().toImage();
+    button(QStringLiteral("Button15"))->setFocus();
+    while (QApplication::focusWidget() != mode) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != button(QStringLiteral("Button15")));
+    }
+    QVERIFY2(mode->grab().toImage() != unfocused, "the focus does not show on the mode panel");
+    const QStringList expected = {QStringLiteral("RS232"), QStringLiteral("Ethenet"),
+                                  QStringLiteral("RS232")};
+    const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(mode, keys[i]);
+        QCOMPARE(mode->text(), expected[i]);
+        QCOMPARE(readOut->text(QAccessible::Name), expected[i]);
+    }
+    QVERIFY(bench->messages.errors.isEmpty());
+}
+
+void tst_TForm1::connectionLampTellsItsState()
+{
+    auto *lamp = panel(QStringLiteral("Panel4"));
+    QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(lamp);
+    QVERIFY(readOut);
+    QCOMPARE(readOut->text(QAccessible::Name), QStringLiteral("Connection lamp"));
+    QCOMPARE(readOut->text(QAccessible::Description), QStringLiteral("off"));
+    bench->connectUdp();
+    QCOMPARE(readOut->text(QAccessible::Description), QStringLiteral("on"));
+    bench->click(QStringLiteral("Button2"));
+    QCOMPARE(readOut->text(QAccessible::Description), QStringLiteral("off"));
+    bench->click(QStringLiteral("Panel2"));
+    PtyPair pty;
+    openSerialOn(pty);
+    QCOMPARE(readOut->text(QAccessible::Description), QStringLiteral("on"));
+    bench->session().serial().close();
+    QCOMPARE(readOut->text(QAccessible::Description), QStringLiteral("off"));
 }
 
 QTEST_MAIN(tst_TForm1)

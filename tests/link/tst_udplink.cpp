@@ -17,6 +17,7 @@ private Q_SLOTS:
     void sendsToDestinationPort();
     void strictDottedAddresses_data();
     void strictDottedAddresses();
+    void nullAddressIsRefused();
     void broadcastPermitted();
     void localPortInUse();
     void receivesWithPlainPeerText_data();
@@ -42,36 +43,72 @@ void tst_UdpLink::sendsToDestinationPort()
 
 void tst_UdpLink::strictDottedAddresses_data()
 {
+    // Receivers on 127.0.0.1, .8 and .10: an entry must reach the address the user reads.
+    // Read as octal, "127.0.0.010" would go to 127.0.0.8 and "127.0.0.08" nowhere valid.
     QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("loopback") << "127.0.0.1" << true;
-    QTest::newRow("leading zeros") << "127.000.000.001" << true;
-    QTest::newRow("short form") << "127.1" << false;
-    QTest::newRow("host name") << "localhost" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("trailing blank") << "127.0.0.1 " << false;
-    QTest::newRow("five parts") << "127.0.0.1.1" << false;
-    QTest::newRow("part too large") << "127.0.0.300" << false;
-    QTest::newRow("empty part") << "127..0.1" << false;
-    QTest::newRow("sign") << "127.0.0.+1" << false;
-    QTest::newRow("IPv6") << "::1" << false;
+    QTest::addColumn<QString>("receivedAt"); // empty: refused
+    QTest::newRow("loopback") << "127.0.0.1"
+                              << "127.0.0.1";
+    QTest::newRow("leading zeros, octal would agree") << "127.000.000.001"
+                                                      << "127.0.0.1";
+    QTest::newRow("leading zero is decimal: 010 is 10") << "127.0.0.010"
+                                                        << "127.0.0.10";
+    QTest::newRow("leading zero before 8") << "127.0.0.08"
+                                           << "127.0.0.8";
+    QTest::newRow("two leading zeros before 8") << "127.0.0.008"
+                                                << "127.0.0.8";
+    QTest::newRow("short form") << "127.1"
+                                << "";
+    QTest::newRow("host name") << "localhost"
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("trailing blank") << "127.0.0.1 "
+                                    << "";
+    QTest::newRow("five parts") << "127.0.0.1.1"
+                                << "";
+    QTest::newRow("part too large") << "127.0.0.300"
+                                    << "";
+    QTest::newRow("four digits") << "127.0.0.0010"
+                                 << "";
+    QTest::newRow("empty part") << "127..0.1"
+                                << "";
+    QTest::newRow("sign") << "127.0.0.+1"
+                          << "";
+    QTest::newRow("IPv6") << "::1"
+                          << "";
 }
 
 void tst_UdpLink::strictDottedAddresses()
 {
     QFETCH(QString, address);
-    QFETCH(bool, accepted);
-    UdpReceiver receiver;
+    QFETCH(QString, receivedAt);
+    UdpReceiver receiver(
+        {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.8"), QStringLiteral("127.0.0.10")});
+    QVERIFY(receiver.isValid());
     UdpLink link(receiver.port());
     link.activate(0);
     try {
         link.send("x", address);
-        QVERIFY2(accepted, "sent to an address that is not dotted IPv4");
-        QCOMPARE(receiver.receive(1).size(), 1);
+        QVERIFY2(!receivedAt.isEmpty(), "sent to an address that is not dotted IPv4");
+        const auto datagrams = receiver.receive(1);
+        QCOMPARE(datagrams.size(), 1);
+        QCOMPARE(datagrams[0].to, receivedAt);
     } catch (const AppError &error) {
-        QVERIFY2(!accepted, qPrintable(error.message()));
-        QVERIFY(error.message().contains(address));
+        QVERIFY2(receivedAt.isEmpty(), qPrintable(error.message()));
+        QVERIFY(error.message().contains(u'"' + address + u'"'));
     }
+    QVERIFY(receiver.drain(50).isEmpty());
+}
+
+void tst_UdpLink::nullAddressIsRefused()
+{
+    // The system takes a datagram to a null address and reports it sent.
+    UdpReceiver receiver;
+    UdpLink link(receiver.port());
+    link.activate(0);
+    QVERIFY_THROWS_EXCEPTION(AppError, link.sendTo("x", QHostAddress()));
+    QVERIFY(receiver.drain(50).isEmpty());
 }
 
 void tst_UdpLink::broadcastPermitted()

@@ -4,6 +4,7 @@
 #include "colors.h"
 #include "formrig.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -85,6 +86,21 @@ QList<int> greenLamps(FormRig &rig, const QString &tab)
     return numbers;
 }
 
+// The lamps a screen reader reads as "on"; every other one must read "off".
+QList<int> lampsReadOn(FormRig &rig, const QString &tab)
+{
+    QList<int> numbers;
+    for (int n = 1; n <= 8; ++n) {
+        const QString state = QAccessible::queryAccessibleInterface(lamp(rig, tab, n))
+                                  ->text(QAccessible::Description);
+        if (state == QLatin1String("on"))
+            numbers << n;
+        else if (state != QLatin1String("off"))
+            numbers << -n;
+    }
+    return numbers;
+}
+
 void click(FormRig &rig, const QString &name)
 {
     clickControl(rig.find<QPushButton>(name));
@@ -123,6 +139,7 @@ void tst_OnOffPanel::sendMaskAndLamps()
     FormRig rig;
     QCOMPARE(ticked(rig, tab), all);
     QCOMPARE(greenLamps(rig, tab), all);
+    QCOMPARE(lampsReadOn(rig, tab), all);
     for (int n : untick)
         clickControl(box(rig, tab, n));
     QVERIFY(rig.activateUdp());
@@ -133,6 +150,7 @@ void tst_OnOffPanel::sendMaskAndLamps()
     QCOMPARE(received.size(), 1);
     QCOMPARE(hexOf(received.at(0).data), frame);
     QCOMPARE(greenLamps(rig, tab), green);
+    QCOMPARE(lampsReadOn(rig, tab), green);
     QCOMPARE(rig.txLines(),
              QStringList({QStringLiteral("ON/OFF Select : ") + frame, QStringLiteral("\n")}));
     QCOMPARE(rig.pauses.pauses, QVector<int>{1}); // "IP ALL" on

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void neitherLinkUp();
     void badEntryEndsTheSend_data();
     void badEntryEndsTheSend();
+    void leadingZerosAreDecimal();
     void serialPauseBetweenFrames();
     void loggingOff();
 
@@ -242,6 +243,25 @@ void tst_SendRules::badEntryEndsTheSend()
     QCOMPARE(datagrams.size(), 1); // the entries before it got the datagram
     QCOMPARE(datagrams[0].to, loopbacks[0]);
     QVERIFY(bench->session().txLog().lines().isEmpty());
+}
+
+void tst_SendRules::leadingZerosAreDecimal()
+{
+    // Octal would send "127.0.0.010" to 127.0.0.8, and "127.0.0.08" to a null address.
+    bench = std::make_unique<SessionBench>(QStringList{
+        QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.8"), QStringLiteral("127.0.0.10")});
+    receiver = &bench->receiver();
+    connectUdp({QStringLiteral("127.0.0.010"), QStringLiteral("127.0.0.08")}, true);
+    const FrameGroup group = kaPair(3, 200);
+    runGuarded(bench->messages, [this, &group] { bench->session().sender().sendGroup(group); });
+    QVERIFY2(bench->messages.errors.isEmpty(), qPrintable(bench->messages.errors.join(u'\n')));
+    QStringList got;
+    for (const auto &datagram : receiver->receive(2))
+        got << datagram.to;
+    got.sort();
+    QCOMPARE(got, (QStringList{QStringLiteral("127.0.0.10"), QStringLiteral("127.0.0.8")}));
+    QVERIFY(receiver->drain(50).isEmpty());
+    QCOMPARE(bench->session().txLog().lines(), logLinesOf(group));
 }
 
 void tst_SendRules::serialPauseBetweenFrames()

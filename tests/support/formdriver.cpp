@@ -3,10 +3,20 @@
 #include "hex.h"
 
 #include <QLineEdit>
+#include <QWindow>
 
 void clickControl(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void clickThroughWindow(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    if (!top->isVisible() || !top->windowHandle())
+        qFatal("%s is not on screen", qPrintable(top->objectName()));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget->mapTo(top, widget->rect().center()));
 }
 
 void typeInto(QWidget *edit, const QString &text)

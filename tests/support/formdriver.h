@@ -17,6 +17,9 @@ template <typename Widget> Widget *control(QWidget *window, const QString &name)
 
 // Clicks a control the way a user does (mouse press and release at its centre).
 void clickControl(QWidget *widget);
+// The same click delivered to the control's window, as the system delivers it, so that a
+// modal dialog or box open elsewhere blocks it. The window must be on screen.
+void clickThroughWindow(QWidget *widget);
 
 // Replaces the text of a one-line edit as if typed.
 void typeInto(QWidget *edit, const QString &text);

@@ -74,3 +74,11 @@ void PtyPair::closeMaster()
         ::close(m_master);
     m_master = -1;
 }
+
+termios PtyPair::lineSettings() const
+{
+    termios line{};
+    if (m_master < 0 || ::tcgetattr(m_master, &line) != 0)
+        qFatal("cannot read the line settings of %s", qPrintable(m_devicePath));
+    return line;
+}

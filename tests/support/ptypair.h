@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <termios.h>
+
 // A pseudo-terminal pair standing in for a serial cable: the program opens the slave by
 // its path, the test reads and writes the master side.
 class PtyPair
@@ -28,6 +30,8 @@ public:
     void writeMaster(const QByteArray &bytes);
     // Hangs up the line, like pulling a USB adapter.
     void closeMaster();
+    // The line's settings as the program left them (baud rate, data bits, stop bits ...).
+    termios lineSettings() const;
 
 private:
     int m_master = -1;
