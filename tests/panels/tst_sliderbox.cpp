@@ -6,6 +6,7 @@
 
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QWindow>
 
 class tst_SliderBox : public QObject
 {
@@ -60,9 +61,12 @@ void tst_SliderBox::onePressOneChangeOneBox()
     const QPoint arrow = bar->orientation() == Qt::Horizontal
                              ? QPoint(bar->width() - 4, bar->height() / 2)
                              : QPoint(bar->width() / 2, 4);
-    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, arrow);
+    // Through the window, so that the box's modality applies to the press and the release.
+    QWindow *window = bench.form().windowHandle();
+    const QPoint at = bar->mapTo(&bench.form(), arrow);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
     QTest::qWait(800); // a slider still repeating would have stepped and asked again by now
-    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, arrow);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
 
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(changes, 1);
