@@ -58,22 +58,31 @@ private Q_SLOTS:
 
 void tst_TestSeqBoxes::blinkTicksWithNoLinkOpenOneBoxAtATime()
 {
-    // Each box stays open for many intervals of the timer that opened it.
-    NestingMessages boxes(300, 12);
+    // Qt never runs a timer's tick inside its own, but both blink timers run at once when
+    // "Start" is pressed while step B is due: a tick of one then comes while the other's box
+    // is open. The boxes stay open far longer than Timer2's interval.
+    NestingMessages boxes(600, 12);
     SeqRig rig({QStringLiteral("127.0.0.1")}, &boxes);
     QVERIFY(rig.showActive());
-    for (const char *box : {"Memo40", "Memo41"})
-        rig.type(QString::fromLatin1(box), QStringLiteral("20"));
+    rig.type("Memo40", "30");
     rig.click("Button25");
+    rig.type("Memo41", "400");
     rig.click("Button26");
     rig.type("Memo39", "1");
     QVERIFY(rig.tabTo("Button24"));
     rig.keyThroughWindow(Qt::Key_Space); // "Start"
 
-    QTRY_COMPARE_WITH_TIMEOUT(rig.text("Memo44"), QStringLiteral("0"), 10000);
+    // Step A's box came and went; waiting for step B, "Start" again.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.timer("Timer3")->isEnabled(), 5000);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(rig.form().focusWidget(), rig.find<QWidget>("Button24"));
+    rig.keyThroughWindow(Qt::Key_Space);
+    QVERIFY(rig.timer("Timer2")->isEnabled());
+
+    // Step A again (Timer3 ticking inside its box is held), step B, the end.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.text("Memo44"), QStringLiteral("0"), 15000);
     QVERIFY(!rig.anyTimerEnabled());
-    // Step A, step B and the end, one after the other.
-    QCOMPARE(boxes.shown, QStringList(3, QStringLiteral("Not Connected!!")));
+    QCOMPARE(boxes.shown, QStringList(4, QStringLiteral("Not Connected!!")));
     QCOMPARE(boxes.mostOpen, 1);
 }
 
