@@ -7,9 +7,11 @@
 
 // Runs the timer ticks of one test sequence, each inside the error guard, one at a time.
 // A box that a tick opens ("Not Connected!!", or the error box of a failed send) runs its own
-// event loop, and the sequence's timers go on firing inside it; a tick that arrives while
-// an earlier one is still open (its box included) is dropped, so boxes never stack. The
-// open tick hands over to the next timer once its box is closed, as it would have anyway.
+// event loop, in which the sequence's other timer can fire: Qt never runs a timer's tick
+// inside its own, but both timers of a sequence run when it is started again while its
+// second step is due. A tick that arrives while an earlier one is still open (its box
+// included) is dropped, so boxes never stack; the open tick hands over to the next timer
+// once its box is closed, as it would have anyway.
 class HeldTicks
 {
 public:
