@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -eu
 
+# fonts-nanum draws the Hangul of the test controls' labels.
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
-libgl-dev libegl-dev fonts-dejavu-core"
+libgl-dev libegl-dev fonts-dejavu-core fonts-nanum"
 
 missing=""
 for package in $packages; do

@@ -8,6 +8,7 @@
 #include "frames.h"
 #include "serialsetupdialog.h"
 #include "session.h"
+#include "testsequences.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tform4.h"
@@ -68,6 +69,7 @@ TForm1::TForm1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     buildButtonBar();
     buildTabs();
     buildTargetSide();
+    m_testSequences = new TestSequences(m_session, *m_panels.tab(TabId::KA), this);
     connectLinks();
     FormCreate();
 
@@ -232,6 +234,7 @@ void TForm1::FormCreate()
     m_udpLocalPortAsTyped = ProgramState::DefaultUdpLocalPort;
     m_ipAll->setEnabled(true);
     m_panels.setLevelTexts(QStringLiteral("000")); // Memo1-Memo27, Memo29-Memo37
+    m_testSequences->setStartTexts();              // Memo38-Memo41
 }
 
 void TForm1::FormClose()

@@ -17,6 +17,7 @@ class Session;
 class TForm2;
 class TForm3;
 class TForm4;
+class TestSequences;
 
 // The main window: link mode, connect, the target list, the brightness tabs, and the
 // buttons that open the other windows.
@@ -78,10 +79,11 @@ private:
     QTabWidget *m_tabs = nullptr;           // PageControl1
     QWidget *m_tabSheets[4] = {};
     BrightnessPanels m_panels;
-    QCheckBox *m_ipAll = nullptr;       // CheckBox17
-    QListView *m_targetView = nullptr;  // CheckListBox1
-    QLineEdit *m_addressEdit = nullptr; // Edit1
-    QLineEdit *m_portEdit = nullptr;    // Edit2
+    QCheckBox *m_ipAll = nullptr;             // CheckBox17
+    QListView *m_targetView = nullptr;        // CheckListBox1
+    QLineEdit *m_addressEdit = nullptr;       // Edit1
+    QLineEdit *m_portEdit = nullptr;          // Edit2
+    TestSequences *m_testSequences = nullptr; // beyond the client area, reached by Tab
 
     std::unique_ptr<TForm2> m_monitor;
     std::unique_ptr<TForm3> m_ethernetSetup;

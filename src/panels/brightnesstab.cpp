@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 BrightnessTab::BrightnessTab(const BrightnessTabConfig &config, TabId id, Session &session,
                              QWidget *parent)
@@ -124,6 +125,17 @@ void BrightnessTab::setLevelTexts(const QString &text)
     for (ChannelRow *row : m_rows)
         row->setLevelText(text);
     m_masterLevelBox->setText(text);
+}
+
+void BrightnessTab::setMasterPosition(int position)
+{
+    const int before = m_masterSlider->value();
+    {
+        const QSignalBlocker runsBelowInstead(m_masterSlider);
+        m_masterSlider->setValue(position);
+    }
+    if (m_masterSlider->value() != before)
+        masterChange();
 }
 
 void BrightnessTab::channelSliderChange(int index)

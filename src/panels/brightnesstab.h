@@ -48,6 +48,11 @@ public:
     // Every level box of the tab, the rows' and the master's (FormCreate writes "000").
     void setLevelTexts(const QString &text);
 
+    // Moves the master slider from code (the test sweep). The change runs here, at once and
+    // only on a real change, so that an error it raises ends the caller's whole run
+    // instead of being shown once for every step.
+    void setMasterPosition(int position);
+
 private:
     void buildGroupControls();
     void buildMaster();

@@ -38,6 +38,9 @@ struct ProgramState
     std::array<int, 4> AllChCount{};
     // The one toggle of both "CH ON/OFF" "ALL" buttons.
     int OnOffAllCount = 0;
+
+    // Test sequences: the blink test's cycles still to run; "Start" sets it, Memo44 shows it.
+    int RemainCount = 0;
 };
 
 // Holds a flag set for one scope and puts back what it was (the test sweep sets

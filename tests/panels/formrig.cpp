@@ -50,7 +50,10 @@ const TabNames &tabNames(const QString &caption)
     qFatal("no tab %s", qPrintable(caption));
 }
 
-FormRig::FormRig(const QStringList &targets) : MainWindowBench(targets), m_targets(targets) {}
+FormRig::FormRig(const QStringList &targets, MessageSink *sink)
+    : MainWindowBench(targets, sink), m_targets(targets)
+{
+}
 
 FormRig::~FormRig()
 {

@@ -27,7 +27,8 @@ const TabNames &tabNames(const QString &caption); // "KA", "KB", "KC", "KB-PAGE"
 class FormRig : public MainWindowBench
 {
 public:
-    explicit FormRig(const QStringList &targets = {QStringLiteral("127.0.0.1")});
+    explicit FormRig(const QStringList &targets = {QStringLiteral("127.0.0.1")},
+                     MessageSink *sink = nullptr);
     ~FormRig();
 
     // "CONNECT" in RS232 mode, on the pty's slave.

@@ -1,0 +1,48 @@
+#include "testframes.h"
+
+#include "brightnesstab.h"
+
+namespace TestFrames {
+
+namespace {
+
+FrameGroup pairs(std::initializer_list<std::pair<quint8, int>> masksAndLevels)
+{
+    FrameGroup group;
+    for (const auto &[mask, level] : masksAndLevels) {
+        const protocol::CommandPair pair =
+            protocol::commandPair(mask, level, protocol::LevelWidth::OneByte);
+        group.append({BrightnessTab::channelSelectLabel(), pair.channelSelect});
+        group.append({BrightnessTab::brightValueLabel(), pair.brightValue});
+    }
+    return group;
+}
+
+} // namespace
+
+FrameGroup blinkStepA()
+{
+    return pairs({{BlinkGroup1Mask, FullLevel}, {BlinkGroup2Mask, 0}});
+}
+
+FrameGroup blinkStepB()
+{
+    return pairs({{BlinkGroup1Mask, 0}, {BlinkGroup2Mask, FullLevel}});
+}
+
+FrameGroup blinkEnd()
+{
+    return pairs({{BlinkEndMask, 0}});
+}
+
+protocol::CommandPair blinkStop()
+{
+    return protocol::commandPair(BlinkStopMask, 0, protocol::LevelWidth::OneByte);
+}
+
+FrameGroup chaseStep(int channel, bool on)
+{
+    return pairs({{protocol::channelBit(channel), on ? FullLevel : 0}});
+}
+
+} // namespace TestFrames

@@ -1,0 +1,54 @@
+#include "testsequences.h"
+
+#include "blinktest.h"
+#include "brightnesstab.h"
+#include "chasetest.h"
+#include "conversion.h"
+#include "session.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+TestSequences::TestSequences(Session &session, BrightnessTab &kaTab, QWidget *form)
+    : QObject(form), m_session(session), m_kaTab(kaTab), m_controls(buildTestControls(form)),
+      m_blink(new BlinkTest(session, m_controls, this)),
+      m_chase(new ChaseTest(session, m_controls, this))
+{
+    setObjectName(QStringLiteral("TestSequences"));
+    session.connectHandler(m_controls.sweepButton, &QPushButton::clicked, this,
+                           [this] { Button23Click(); });
+    session.connectHandler(m_controls.textLevelSlider, &QScrollBar::valueChanged, this,
+                           [this] { ScrollBar37Change(); });
+}
+
+void TestSequences::setStartTexts()
+{
+    m_controls.passesBox->setText(QStringLiteral("001"));
+    m_controls.repeatBox->setText(QStringLiteral("100"));
+    m_controls.group2HoldBox->setText(QStringLiteral("1000"));
+    m_controls.group1HoldBox->setText(QStringLiteral("1000"));
+}
+
+void TestSequences::Button23Click()
+{
+    const int passes = toInt(m_controls.passesBox->text());
+    // The checked "KA" rows follow the master and send nothing of their own; the master
+    // sends one pair per step. Runs inside the click: the window waits until it ends.
+    const SuppressScope suppress(m_session.state.SuppressChannelSend);
+    const int top = m_kaTab.masterSlider()->maximum();
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int level = 0; level <= top; ++level)
+            m_kaTab.setMasterPosition(top - level);
+    }
+}
+
+void TestSequences::ScrollBar37Change()
+{
+    if (m_session.state.SuppressChannelSend)
+        return;
+    QLineEdit *box = m_controls.textLevelBox;
+    box->setText(QString::number(m_controls.textLevelSlider->value()));
+    const int value = toInt(box->text());
+    m_session.sender().sendGroup({{BrightnessTab::brightValueLabel(), protocol::textLevel(value)}});
+}
