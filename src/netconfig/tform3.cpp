@@ -3,6 +3,7 @@
 #include "boxtext.h"
 #include "conversion.h"
 #include "fixedwindow.h"
+#include "memolines.h"
 #include "session.h"
 #include "widgetnames.h"
 
@@ -73,6 +74,7 @@ void TForm3::buildBoxes()
     m_checkMemo = named(new QPlainTextEdit(QString(), this), QStringLiteral("Memo1"),
                         QStringLiteral("IP_Check"));
     m_checkMemo->setGeometry(SideLeft, Margin + 18, ClientWidth - SideLeft - Margin, 88);
+    m_checkMemo->setTabChangesFocus(true);
     memoLabel->setBuddy(m_checkMemo);
 }
 
@@ -111,8 +113,8 @@ void TForm3::Button1Click()
 
 void TForm3::Button2Click()
 {
-    m_checkMemo->appendPlainText(m_session.state.ServerIP);
-    m_checkMemo->appendPlainText(QString::number(m_session.state.ServerPort));
+    addLine(m_checkMemo, m_session.state.ServerIP);
+    addLine(m_checkMemo, QString::number(m_session.state.ServerPort));
 }
 
 // Listens on the stored server address and port, not on what the boxes hold now.

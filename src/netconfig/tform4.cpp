@@ -1,6 +1,7 @@
 #include "tform4.h"
 
 #include "fixedwindow.h"
+#include "memolines.h"
 #include "paramrow.h"
 #include "session.h"
 #include "widgetnames.h"
@@ -48,6 +49,7 @@ void TForm4::buildHiddenControls()
     m_memo = named(new QPlainTextEdit(QStringLiteral("Memo1"), this), QStringLiteral("Memo1"),
                    QStringLiteral("Memo1"));
     m_memo->setGeometry(RowLeft, top, 185, 89);
+    m_memo->setTabChangesFocus(true);
 
     auto *button = named(new QPushButton(QStringLiteral("Button15"), this),
                          QStringLiteral("Button15"), QStringLiteral("Button15"));
@@ -68,5 +70,5 @@ void TForm4::WriteClick(const ParamRow &row)
 void TForm4::Button15Click()
 {
     for (const quint16 field : {Rip1, Rip2, Eip1, Eip2})
-        m_memo->appendPlainText(QString::number(field));
+        addLine(m_memo, QString::number(field));
 }
