@@ -50,7 +50,6 @@ public:
     QString caption() const;
     QPushButton *readButton() const { return m_read; }
     QPushButton *writeButton() const { return m_write; }
-    const QVector<QLineEdit *> &boxes() const { return m_boxes; }
 
     // The value a write sends, in box order. Every box is stripped and converted before
     // any byte is made; the first box that does not convert throws AppError.

@@ -38,7 +38,6 @@ void TForm4::buildRows()
                                  [this, row] { ReadClick(*row); });
         m_session.connectHandler(row->writeButton(), &QPushButton::clicked, this,
                                  [this, row] { WriteClick(*row); });
-        m_rows.append(row);
     }
 }
 

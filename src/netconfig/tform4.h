@@ -2,7 +2,6 @@
 
 #include "paramrequests.h"
 
-#include <QVector>
 #include <QWidget>
 
 class ParamRow;
@@ -18,8 +17,6 @@ public:
     static constexpr int ClientHeight = 210;
 
     explicit TForm4(Session &session, QWidget *parent = nullptr);
-
-    const QVector<ParamRow *> &rows() const { return m_rows; }
 
     // Fields of the window design: zero, and nothing assigns them. "Button15" lists the
     // first four.
@@ -41,6 +38,5 @@ private:
 
     Session &m_session;
     ParamRequests m_requests;
-    QVector<ParamRow *> m_rows;
     QPlainTextEdit *m_memo = nullptr; // Memo1
 };
