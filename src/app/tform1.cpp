@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include "artwork.h"
+#include "broadcastprobe.h"
 #include "colorpanel.h"
 #include "colors.h"
 #include "conversion.h"
@@ -132,6 +133,13 @@ void TForm1::buildButtonBar()
     ipSetup->setGeometry(x, 312, ButtonWidth, ButtonHeight);
     onClick(ipSetup, &TForm1::Button15Click);
 
+    // The way into Ethenet_Setup: "SETUP" would show it, but is disabled in Ethenet mode.
+    auto *ethernetSetup =
+        button(m_buttonBar, QStringLiteral("ButtonEthenetSetup"), QStringLiteral("Ethenet_Setup"));
+    ethernetSetup->setGeometry(x, 370, ButtonWidth, ButtonHeight);
+    m_session.connectHandler(ethernetSetup, &QPushButton::clicked, this,
+                             [this] { showModeless(m_ethernetSetup.get()); });
+
     // A leftover of the panel design: out of sight and without a handler.
     auto *unused = button(m_buttonBar, QStringLiteral("Button3"), QStringLiteral("SEND"));
     unused->setGeometry(x, ClientHeight + 20, ButtonWidth, ButtonHeight);
@@ -199,6 +207,11 @@ void TForm1::buildTargetSide()
     auto *portSetup = button(this, QStringLiteral("Button17"), QStringLiteral("Port_Setup"));
     portSetup->setGeometry(x, 411, inner, 22);
     onClick(portSetup, &TForm1::Button17Click);
+
+    // Out of sight right of the window, reached with Tab.
+    auto *broadcast = button(this, QStringLiteral("Button19"), QStringLiteral("Button19"));
+    broadcast->setGeometry(ClientWidth + 16, 12, 75, 25);
+    onClick(broadcast, &TForm1::Button19Click);
 }
 
 // Caption and lamp follow the links' own notifications, each link only in its own mode.
@@ -211,6 +224,9 @@ void TForm1::connectLinks()
             [this](const QString &message) { m_session.messages().showError(message); });
     connect(&m_session.udp(), &UdpLink::activeChanged, this,
             [this](bool active) { followLink(active, true); });
+    // A controller connecting over TCP makes "IP ALL" usable, as at start.
+    connect(&m_session.tcpListener(), &TcpListener::clientConnected, this,
+            [this] { m_ipAll->setEnabled(true); });
 }
 
 void TForm1::followLink(bool up, bool ethernetLink)
@@ -240,6 +256,7 @@ void TForm1::FormCreate()
 void TForm1::FormClose()
 {
     m_session.serial().close();
+    m_session.tcpListener().stop();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -349,6 +366,11 @@ void TForm1::Button6Click()
 void TForm1::Button18Click()
 {
     m_session.targets().removeChecked();
+}
+
+void TForm1::Button19Click()
+{
+    sendBroadcastProbe(m_session);
 }
 
 void TForm1::Button17Click()

@@ -62,6 +62,7 @@ private:
     void Button6Click();    // IP_ADD
     void Button18Click();   // IP_DEL
     void Button17Click();   // Port_Setup
+    void Button19Click();   // broadcast probe
 
     bool isEthernetMode() const;
     void showLinkDown();

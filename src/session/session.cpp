@@ -19,6 +19,13 @@ Session::Session(MessageSink &messages, SessionOptions options, QObject *parent)
             [this](const QString &peerAddress, const QString &message) {
                 m_rxHexLog.appendLine(ReceiveLines::receiveErrorLine(peerAddress, message));
             });
+    // A controller that connects joins the target list, unticked, however often it comes.
+    connect(&m_tcpListener, &TcpListener::clientConnected, this,
+            [this](const QString &peerAddress, quint16 peerPort) {
+                state.ClientIP = peerAddress;
+                state.ClientPort = peerPort;
+                m_targets.append(peerAddress);
+            });
 }
 
 Session::~Session() = default;

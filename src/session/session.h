@@ -5,6 +5,7 @@
 #include "pause.h"
 #include "seriallink.h"
 #include "targetlist.h"
+#include "tcplistener.h"
 #include "textlog.h"
 #include "udplink.h"
 
@@ -41,6 +42,13 @@ struct ProgramState
 
     // Test sequences: the blink test's cycles still to run; "Start" sets it, Memo44 shows it.
     int RemainCount = 0;
+
+    // Ethenet_Setup: the server address and port the user stores ("ServerIP_Set"; the TCP
+    // listener binds them), and the last controller that connected over TCP.
+    QString ServerIP;
+    int ServerPort = 3000;
+    QString ClientIP;
+    int ClientPort = 0;
 };
 
 // Holds a flag set for one scope and puts back what it was (the test sweep sets
@@ -71,6 +79,7 @@ public:
     SerialLink &serial() { return m_serial; }
     UdpLink &udp() { return m_udp; }
     TargetList &targets() { return m_targets; }
+    TcpListener &tcpListener() { return m_tcpListener; }
     FrameSender &sender() { return m_sender; }
     MessageSink &messages() { return m_messages; }
     const PauseFunction &pause() const { return m_options.pause; }
@@ -109,6 +118,7 @@ private:
     SerialLink m_serial;
     UdpLink m_udp;
     TargetList m_targets;
+    TcpListener m_tcpListener;
     TextLog m_txLog;
     TextLog m_rxHexLog;
     TextLog m_rxTextLog;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QTcpServer>
+#include <QVector>
+
+class QTcpSocket;
+
+// Controllers that open a TCP connection to the program. The listener runs only when the
+// user asks for it; what a controller sends over a connection is read and dropped as it
+// arrives, so a peer that streams forever costs no memory. The MAC read writes to every
+// open connection.
+class TcpListener : public QObject
+{
+    Q_OBJECT
+public:
+    // How much of a connection's input is held at once before it is dropped.
+    static constexpr qint64 ReadChunk = 64 * 1024;
+
+    explicit TcpListener(QObject *parent = nullptr);
+    ~TcpListener() override;
+
+    bool isListening() const { return m_server.isListening(); }
+    quint16 serverPort() const; // the port actually bound, 0 while stopped
+    int connectionCount() const { return int(m_connections.size()); }
+
+    // Listens on a dotted IPv4 address of this machine, or on every local IPv4 address
+    // when `address` is empty. Throws AppError naming the address and port when it cannot.
+    // A running listener is stopped first.
+    void start(const QString &address, int port);
+    // Stops listening and closes every open connection.
+    void stop();
+
+    // Writes the frames, one after the other, to each open connection in the order they
+    // connected. Throws AppError at the first connection that cannot take them; the
+    // connections after it receive nothing.
+    void writeToEach(const QVector<QByteArray> &frames);
+
+Q_SIGNALS:
+    // A controller connected; its address is plain dotted IPv4 text.
+    void clientConnected(const QString &peerAddress, quint16 peerPort);
+    void listeningChanged(bool listening);
+
+private:
+    struct Connection
+    {
+        QTcpSocket *socket;
+        QString peer; // "a.b.c.d port p", kept for messages after the peer has gone
+    };
+
+    void acceptPending();
+    void dropIncoming(QTcpSocket *socket);
+    void forget(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QVector<Connection> m_connections; // oldest first
+};

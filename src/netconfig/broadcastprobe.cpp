@@ -1,0 +1,13 @@
+#include "broadcastprobe.h"
+
+#include "frames.h"
+#include "session.h"
+
+void sendBroadcastProbe(Session &session)
+{
+    UdpLink &udp = session.udp();
+    if (!udp.isActive())
+        udp.activate(session.state.UdpLocalPort);
+    udp.sendTo(protocol::broadcastProbe(), session.broadcastAddress());
+    session.pause()(FrameSender::DatagramPauseMs);
+}
