@@ -2,8 +2,7 @@
 
 namespace sim {
 
-FrameLog::FrameLog(int maxLines, QObject *parent)
-    : QAbstractListModel(parent), m_maxLines(maxLines)
+FrameLog::FrameLog(int maxLines, QObject *parent) : QAbstractListModel(parent), m_maxLines(maxLines)
 {
 }
 

@@ -26,7 +26,8 @@ bool wantsWindow(int argc, char *argv[])
 bool displayAvailable()
 {
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
-           !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 } // namespace
@@ -35,15 +36,14 @@ int main(int argc, char *argv[])
 {
     const bool window = wantsWindow(argc, argv);
     if (window && !displayAvailable()) {
-        sim::printNews(stderr, QStringLiteral(
-                                   "no display found (neither DISPLAY nor WAYLAND_DISPLAY is "
-                                   "set). Run with --headless, or under a virtual X server: "
-                                   "xvfb-run -a kseries-sim"));
+        sim::printNews(stderr,
+                       QStringLiteral("no display found (neither DISPLAY nor WAYLAND_DISPLAY is "
+                                      "set). Run with --headless, or under a virtual X server: "
+                                      "xvfb-run -a kseries-sim"));
         return 2;
     }
-    std::unique_ptr<QCoreApplication> app =
-        window ? std::make_unique<QApplication>(argc, argv)
-               : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app = window ? std::make_unique<QApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kseries-sim"));
 
     const sim::ParsedOptions parsed = sim::parseSimOptions(QCoreApplication::arguments());
@@ -73,8 +73,7 @@ int main(int argc, char *argv[])
         sim::printNews(stderr, error.message());
         return 1;
     }
-    simulator.announce(
-        QStringLiteral("%1 controller ready").arg(sim::modelName(options.model)));
+    simulator.announce(QStringLiteral("%1 controller ready").arg(sim::modelName(options.model)));
     if (simWindow)
         simWindow->show();
     return app->exec();

@@ -9,8 +9,7 @@ namespace sim {
 
 namespace {
 
-template <typename Link, typename... Args>
-Link &addAndStart(Simulator &simulator, Args &&...args)
+template <typename Link, typename... Args> Link &addAndStart(Simulator &simulator, Args &&...args)
 {
     Link &link = simulator.addLink(std::make_unique<Link>(std::forward<Args>(args)...));
     link.start();

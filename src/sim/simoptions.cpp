@@ -109,8 +109,8 @@ ParsedOptions parseSimOptions(const QStringList &arguments)
     SimOptions &options = parsed.options;
     const auto model = modelFromName(p.parser.value(p.model));
     if (!model)
-        return fail(QStringLiteral("--model takes KA, KB or KC, not '%1'")
-                        .arg(p.parser.value(p.model)));
+        return fail(
+            QStringLiteral("--model takes KA, KB or KC, not '%1'").arg(p.parser.value(p.model)));
     options.model = *model;
 
     if (p.parser.isSet(p.udp)) {
@@ -127,14 +127,14 @@ ParsedOptions parseSimOptions(const QStringList &arguments)
     bool baudOk = false;
     options.baudRate = p.parser.value(p.baud).toInt(&baudOk);
     if (!baudOk || options.baudRate <= 0)
-        return fail(QStringLiteral("--baud takes a positive number, not '%1'")
-                        .arg(p.parser.value(p.baud)));
+        return fail(
+            QStringLiteral("--baud takes a positive number, not '%1'").arg(p.parser.value(p.baud)));
 
     if (p.parser.isSet(p.tcp)) {
         options.tcp = tcpAddressFrom(p.parser.value(p.tcp));
         if (!options.tcp)
-            return fail(QStringLiteral("--tcp takes host:port, not '%1'")
-                            .arg(p.parser.value(p.tcp)));
+            return fail(
+                QStringLiteral("--tcp takes host:port, not '%1'").arg(p.parser.value(p.tcp)));
     }
     options.headless = p.parser.isSet(p.headless);
 

@@ -29,6 +29,10 @@ QTableWidget *makeTable(const QString &objectName, const QString &accessibleName
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
+    // As tall as its rows: the frame log below takes the rest of the window.
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     for (int row = 0; row < rows; ++row) {
@@ -67,8 +71,8 @@ SimWindow::SimWindow(Simulator &simulator, QWidget *parent)
     : QWidget(parent), m_simulator(simulator)
 {
     setObjectName(QStringLiteral("SimWindow"));
-    setWindowTitle(QStringLiteral("kseries-sim: %1 controller")
-                       .arg(modelName(simulator.model().model())));
+    setWindowTitle(
+        QStringLiteral("kseries-sim: %1 controller").arg(modelName(simulator.model().model())));
 
     m_news = new QLabel(this);
     m_news->setObjectName(QStringLiteral("LinkNews"));
@@ -77,8 +81,8 @@ SimWindow::SimWindow(Simulator &simulator, QWidget *parent)
     m_news->setWordWrap(true);
 
     auto *middle = new QHBoxLayout;
-    middle->addWidget(buildPages(), 3);
-    middle->addWidget(buildParams(), 2);
+    middle->addWidget(buildPages(), 1);
+    middle->addWidget(buildParams(), 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildLamps());
@@ -90,7 +94,7 @@ SimWindow::SimWindow(Simulator &simulator, QWidget *parent)
     connect(&simulator, &Simulator::received, this, &SimWindow::addReception);
     connect(&simulator, &Simulator::linkStatus, this, &SimWindow::addNews);
     showModel();
-    resize(760, 640);
+    resize(860, 600);
 }
 
 QWidget *SimWindow::buildLamps()
@@ -109,9 +113,8 @@ QWidget *SimWindow::buildPages()
     auto *box = new QGroupBox(QStringLiteral("Pages"), this);
     m_pageState = new QLabel(box);
     m_pageState->setObjectName(QStringLiteral("PageState"));
-    m_pageTable =
-        makeTable(QStringLiteral("PageTable"), QStringLiteral("Page levels"), PageSlots,
-                  ChannelCount, box);
+    m_pageTable = makeTable(QStringLiteral("PageTable"), QStringLiteral("Page levels"), PageSlots,
+                            ChannelCount, box);
     QStringList pages;
     QStringList channels;
     for (int page = 1; page <= PageSlots; ++page)
@@ -125,6 +128,7 @@ QWidget *SimWindow::buildPages()
     auto *layout = new QVBoxLayout(box);
     layout->addWidget(m_pageState);
     layout->addWidget(m_pageTable);
+    layout->addStretch();
     return box;
 }
 
@@ -142,6 +146,7 @@ QWidget *SimWindow::buildParams()
 
     auto *layout = new QVBoxLayout(box);
     layout->addWidget(m_paramTable);
+    layout->addStretch();
     return box;
 }
 
@@ -178,12 +183,12 @@ void SimWindow::showPages()
 {
     const ControllerModel &model = m_simulator.model();
     const int selected = model.selectedPage();
-    m_pageState->setText(QStringLiteral("Page mode %1, %2 pages, selected %3%4")
-                             .arg(model.pageMode() ? QStringLiteral("on") : QStringLiteral("off"))
-                             .arg(model.pageCount())
-                             .arg(selected == 0 ? QStringLiteral("none") : QString::number(selected))
-                             .arg(model.awaitingPageValues() ? QStringLiteral(", awaiting values")
-                                                             : QString()));
+    m_pageState->setText(
+        QStringLiteral("Page mode %1, %2 pages, selected %3%4")
+            .arg(model.pageMode() ? QStringLiteral("on") : QStringLiteral("off"))
+            .arg(model.pageCount())
+            .arg(selected == 0 ? QStringLiteral("none") : QString::number(selected))
+            .arg(model.awaitingPageValues() ? QStringLiteral(", awaiting values") : QString()));
     for (int page = 1; page <= PageSlots; ++page) {
         const ChannelLevels levels = model.pageLevels(page);
         for (int channel = 1; channel <= ChannelCount; ++channel)

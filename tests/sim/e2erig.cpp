@@ -30,7 +30,8 @@ PortAlias::~PortAlias()
 LocalController::LocalController(sim::Model model, const QString &address, quint16 port)
     : m_simulator(model), m_address(address)
 {
-    auto &udp = m_simulator.addLink(std::make_unique<sim::UdpEndpoint>(QHostAddress(address), port));
+    auto &udp =
+        m_simulator.addLink(std::make_unique<sim::UdpEndpoint>(QHostAddress(address), port));
     auto &pty = m_simulator.addLink(std::make_unique<sim::PtyLink>());
     udp.start();
     pty.start();
@@ -82,11 +83,11 @@ void SimProcess::collect()
 bool SimProcess::waitReady(int timeoutMs)
 {
     return QTest::qWaitFor(
-        [this] {
-            return !m_news.filter(QStringLiteral("controller ready")).isEmpty() ||
-                   m_process.state() == QProcess::NotRunning;
-        },
-        timeoutMs) &&
+               [this] {
+                   return !m_news.filter(QStringLiteral("controller ready")).isEmpty() ||
+                          m_process.state() == QProcess::NotRunning;
+               },
+               timeoutMs) &&
            m_process.state() == QProcess::Running;
 }
 
@@ -105,7 +106,8 @@ QString SimProcess::ptyPath()
 
 QStringList SimProcess::readLines(int count, int timeoutMs)
 {
-    QTest::qWaitFor([&] { return m_lines.size() >= count; }, timeoutMs);
+    // On time-out the caller gets fewer lines and its comparison says what is missing.
+    static_cast<void>(QTest::qWaitFor([&] { return m_lines.size() >= count; }, timeoutMs));
     const QStringList taken = m_lines.mid(0, count);
     m_lines.remove(0, taken.size());
     return taken;
@@ -113,8 +115,7 @@ QStringList SimProcess::readLines(int count, int timeoutMs)
 
 bool SimProcess::waitFinished(int timeoutMs)
 {
-    return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; },
-                           timeoutMs);
+    return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
 E2eRig::E2eRig() : MainWindowBench({QStringLiteral("127.0.0.1")}) {}

@@ -62,9 +62,8 @@ private:
 class SimProcess
 {
 public:
-    explicit SimProcess(const QStringList &arguments,
-                        const QProcessEnvironment &environment =
-                            QProcessEnvironment::systemEnvironment());
+    explicit SimProcess(const QStringList &arguments, const QProcessEnvironment &environment =
+                                                          QProcessEnvironment::systemEnvironment());
     ~SimProcess();
 
     static QString program();

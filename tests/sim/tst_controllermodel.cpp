@@ -165,7 +165,9 @@ void tst_ControllerModel::brightness_data()
     QTest::addColumn<double>("ch1");
     QTest::addColumn<double>("ch2");
 
-    const auto ch1 = [](int level, LevelWidth width) { return commandPair(0x01, level, width).joined(); };
+    const auto ch1 = [](int level, LevelWidth width) {
+        return commandPair(0x01, level, width).joined();
+    };
     QTest::newRow("KA full scale") << Model::KA << ch1(255, LevelWidth::OneByte) << 1.0 << 0.0;
     QTest::newRow("KA 51 of 255") << Model::KA << ch1(51, LevelWidth::OneByte) << 0.2 << 0.0;
     QTest::newRow("KC full scale") << Model::KC << ch1(999, LevelWidth::TwoBytes) << 1.0 << 0.0;
@@ -174,11 +176,10 @@ void tst_ControllerModel::brightness_data()
         << Model::KC << ch1(4000, LevelWidth::TwoBytes) << 1.0 << 0.0;
     QTest::newRow("switched off keeps its level dark")
         << Model::KC << ch1(999, LevelWidth::TwoBytes) + onOffSelect(0xFE) << 0.0 << 0.0;
-    QTest::newRow("switched back on")
-        << Model::KA
-        << commandPair(0x03, 255, LevelWidth::OneByte).joined() + onOffSelect(0x00) +
-               onOffSelect(0x02)
-        << 0.0 << 1.0;
+    QTest::newRow("switched back on") << Model::KA
+                                      << commandPair(0x03, 255, LevelWidth::OneByte).joined() +
+                                             onOffSelect(0x00) + onOffSelect(0x02)
+                                      << 0.0 << 1.0;
 }
 
 void tst_ControllerModel::brightness()

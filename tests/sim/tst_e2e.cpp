@@ -1,8 +1,6 @@
 #include "e2erig.h"
 #include "frames.h"
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -27,7 +25,6 @@ private Q_SLOTS:
     void datagramsReachOnlyTheTickedController();
 };
 
-
 void tst_EndToEnd::channelSlider_data()
 {
     QTest::addColumn<Wire>("wire");
@@ -38,9 +35,11 @@ void tst_EndToEnd::channelSlider_data()
     QTest::addColumn<int>("level"); // after End, Left, Left
 
     for (Wire wire : Wires)
-        wireRow("KA row 3", wire) << Model::KA << "KA" << "ScrollBar3" << 3 << 253;
+        wireRow("KA row 3", wire) << Model::KA << "KA"
+                                  << "ScrollBar3" << 3 << 253;
     for (Wire wire : Wires)
-        wireRow("KC row 8", wire) << Model::KC << "KC" << "ScrollBar17" << 8 << 997;
+        wireRow("KC row 8", wire) << Model::KC << "KC"
+                                  << "ScrollBar17" << 8 << 997;
 }
 
 void tst_EndToEnd::channelSlider()
@@ -55,7 +54,8 @@ void tst_EndToEnd::channelSlider()
     QVERIFY(bench.rig.showActive());
     bench.rig.selectTab(tab);
 
-    bench.rig.pressOn(bench.rig.find<QScrollBar>(slider), {Qt::Key_End, Qt::Key_Left, Qt::Key_Left});
+    bench.rig.pressOn(bench.rig.find<QScrollBar>(slider),
+                      {Qt::Key_End, Qt::Key_Left, Qt::Key_Left});
 
     QVERIFY(bench.received(6)); // a pair per change
     const sim::ControllerModel &controller = bench.controller.model();
@@ -79,10 +79,12 @@ void tst_EndToEnd::masterMove_data()
 
     for (Wire wire : Wires)
         wireRow("KC", wire) << Model::KC << "KC"
-            << QStringList{"CheckBox18", "CheckBox19", "CheckBox22"} << "ScrollBar9" << 997;
+                            << QStringList{"CheckBox18", "CheckBox19", "CheckBox22"} << "ScrollBar9"
+                            << 997;
     for (Wire wire : Wires)
-        wireRow("KA", wire) << Model::KA << "KA" << QStringList{"CheckBox1", "CheckBox2", "CheckBox5"}
-            << "ScrollBar18" << 253;
+        wireRow("KA", wire) << Model::KA << "KA"
+                            << QStringList{"CheckBox1", "CheckBox2", "CheckBox5"} << "ScrollBar18"
+                            << 253;
 }
 
 void tst_EndToEnd::masterMove()
@@ -98,7 +100,8 @@ void tst_EndToEnd::masterMove()
     bench.rig.selectTab(tab);
     bench.rig.tick(rows);
 
-    bench.rig.pressOn(bench.rig.find<QScrollBar>(master), {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down});
+    bench.rig.pressOn(bench.rig.find<QScrollBar>(master),
+                      {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down});
 
     // One pair per master change; the rows it moves send nothing of their own.
     QVERIFY(bench.received(6));
@@ -120,14 +123,15 @@ void tst_EndToEnd::multiChannelSend_data()
     QTest::addColumn<int>("lastMask");
 
     for (Wire wire : Wires)
-        wireRow("KC rows 1, 3, 7", wire) << Model::KC << "KC" << QStringList{"CheckBox18", "CheckBox20", "CheckBox24"}
+        wireRow("KC rows 1, 3, 7", wire)
+            << Model::KC << "KC" << QStringList{"CheckBox18", "CheckBox20", "CheckBox24"}
             << QStringList{"Memo9", "Memo11", "Memo15"} << QStringList{"10", "300", "999"}
             << "Button9" << QList<int>{10, 0, 300, 0, 0, 0, 999, 0} << 0x40;
     // A KA level box takes any number; the low eight bits go out (300 as 44).
     for (Wire wire : Wires)
         wireRow("KA rows 2, 8", wire) << Model::KA << "KA" << QStringList{"CheckBox2", "CheckBox8"}
-            << QStringList{"Memo2", "Memo8"} << QStringList{"300", "7"} << "Button8"
-            << QList<int>{0, 44, 0, 0, 0, 0, 0, 7} << 0x80;
+                                      << QStringList{"Memo2", "Memo8"} << QStringList{"300", "7"}
+                                      << "Button8" << QList<int>{0, 44, 0, 0, 0, 0, 0, 7} << 0x80;
 }
 
 void tst_EndToEnd::multiChannelSend()
@@ -164,12 +168,13 @@ void tst_EndToEnd::onOffMask_data()
     // Lamps 3 to 7 unticked.
     for (Wire wire : Wires)
         wireRow("KC", wire) << Model::KC << "KC"
-            << QStringList{"CheckBox27", "CheckBox28", "CheckBox29", "CheckBox30", "CheckBox31",
-                           "Button13"}
-            << 0x83;
+                            << QStringList{"CheckBox27", "CheckBox28", "CheckBox29",
+                                           "CheckBox30", "CheckBox31", "Button13"}
+                            << 0x83;
     // "ALL" unticks every lamp, then lamp 1 ticked.
     for (Wire wire : Wires)
-        wireRow("KA", wire) << Model::KA << "KA" << QStringList{"Button4", "CheckBox16", "Button10"} << 0x01;
+        wireRow("KA", wire) << Model::KA << "KA" << QStringList{"Button4", "CheckBox16", "Button10"}
+                            << 0x01;
 }
 
 void tst_EndToEnd::onOffMask()

@@ -1,7 +1,6 @@
 #include "e2erig.h"
 #include "frames.h"
 
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QUdpSocket>
@@ -28,8 +27,11 @@ constexpr const char *SimAddress = "127.0.0.3";
 
 QStringList headlessArguments(quint16 port)
 {
-    return {QStringLiteral("--headless"), QStringLiteral("--model"), QStringLiteral("KC"),
-            QStringLiteral("--udp"), QStringLiteral("%1:%2").arg(QLatin1String(SimAddress)).arg(port),
+    return {QStringLiteral("--headless"),
+            QStringLiteral("--model"),
+            QStringLiteral("KC"),
+            QStringLiteral("--udp"),
+            QStringLiteral("%1:%2").arg(QLatin1String(SimAddress)).arg(port),
             QStringLiteral("--pty")};
 }
 
@@ -115,13 +117,15 @@ void tst_SimHeadless::exitsWithReason_data()
     QTest::addColumn<QString>("stderrHas");
 
     QTest::newRow("help needs no display")
-        << QStringList{"--help"} << false << 0 << "--tcp <host:port>" << "";
-    QTest::newRow("unknown model")
-        << QStringList{"--headless", "--model", "KZ"} << true << 2 << "" << "--model";
-    QTest::newRow("window without a display")
-        << QStringList{"--udp", "0"} << false << 2 << "" << "--headless";
-    QTest::newRow("UDP port taken") << QStringList{"--headless", "--udp", "TAKEN"} << true << 1
-                                    << "" << "cannot listen on UDP 127.0.0.3:";
+        << QStringList{"--help"} << false << 0 << "--tcp <host:port>"
+        << "";
+    QTest::newRow("unknown model") << QStringList{"--headless", "--model", "KZ"} << true << 2 << ""
+                                   << "--model";
+    QTest::newRow("window without a display") << QStringList{"--udp", "0"} << false << 2 << ""
+                                              << "--headless";
+    QTest::newRow("UDP port taken")
+        << QStringList{"--headless", "--udp", "TAKEN"} << true << 1 << ""
+        << "cannot listen on UDP 127.0.0.3:";
 }
 
 void tst_SimHeadless::exitsWithReason()
@@ -133,12 +137,12 @@ void tst_SimHeadless::exitsWithReason()
     QUdpSocket squatter;
     QVERIFY(squatter.bind(QHostAddress(QLatin1String(SimAddress)), 0,
                           QAbstractSocket::DontShareAddress));
-    arguments.replaceInStrings(QStringLiteral("TAKEN"),
-                               QStringLiteral("%1:%2").arg(QLatin1String(SimAddress))
-                                   .arg(squatter.localPort()));
+    arguments.replaceInStrings(
+        QStringLiteral("TAKEN"),
+        QStringLiteral("%1:%2").arg(QLatin1String(SimAddress)).arg(squatter.localPort()));
 
-    SimProcess simulator(arguments, display ? QProcessEnvironment::systemEnvironment()
-                                            : withoutDisplay());
+    SimProcess simulator(arguments,
+                         display ? QProcessEnvironment::systemEnvironment() : withoutDisplay());
     QVERIFY(simulator.waitFinished());
     QTEST(simulator.exitCode(), "exitCode");
     const QString out = simulator.rest(0).join(u'\n');

@@ -122,8 +122,8 @@ void tst_SimLinks::udpDecodesEachDatagramOnItsOwn()
     sendDatagram(kcPair.mid(4, 2), QStringLiteral("127.0.0.5"), udp.boundPort());
 
     QVERIFY(received.waitFor(6));
-    const QStringList expected = describeAll(first) + describeAll(kcPair.left(4)) +
-                                 describeAll(kcPair.mid(4, 2));
+    const QStringList expected =
+        describeAll(first) + describeAll(kcPair.left(4)) + describeAll(kcPair.mid(4, 2));
     QCOMPARE(expected.size(), 6);
     QVERIFY(expected.at(2).startsWith(QLatin1String("error BadStart at 13")));
     QVERIFY(expected.at(4).startsWith(QLatin1String("error Truncated")));
@@ -260,8 +260,8 @@ void tst_SimLinks::tcpRetriesConnectsAndReads()
     listener.close(); // not up yet: the link must keep trying
 
     Simulator simulator(Model::KC);
-    auto &tcp = simulator.addLink(std::make_unique<TcpClientLink>(QStringLiteral("127.0.0.1"),
-                                                                  port, /*retryMs=*/20));
+    auto &tcp = simulator.addLink(
+        std::make_unique<TcpClientLink>(QStringLiteral("127.0.0.1"), port, /*retryMs=*/20));
     QSignalSpy news(&simulator, &Simulator::linkStatus);
     ReceivedLines received(simulator);
     tcp.start();
