@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace protocol;
 
 namespace sim {
@@ -37,6 +39,11 @@ QString modelName(Model model)
     return {};
 }
 
+int fullScale(Model model)
+{
+    return model == Model::KA ? 255 : 999;
+}
+
 std::optional<Model> modelFromName(const QString &name)
 {
     for (Model model : {Model::KA, Model::KB, Model::KC}) {
@@ -60,6 +67,13 @@ int ControllerModel::level(int channel) const
 bool ControllerModel::isOn(int channel) const
 {
     return m_onOffMask & channelBit(channel);
+}
+
+double ControllerModel::brightness(int channel) const
+{
+    if (!isOn(channel))
+        return 0.0;
+    return std::clamp(double(level(channel)) / fullScale(m_model), 0.0, 1.0);
 }
 
 ChannelLevels ControllerModel::pageLevels(int page) const

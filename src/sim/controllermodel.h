@@ -25,6 +25,7 @@ enum class Model
 Q_ENUM_NS(Model)
 
 QString modelName(Model model); // "KA", "KB", "KC"
+int fullScale(Model model);     // the level of a fully lit channel: KA 255, KB and KC 999
 std::optional<Model> modelFromName(const QString &name);
 
 constexpr int ChannelCount = 8;
@@ -52,6 +53,9 @@ public:
     // exceed 999; how to show that is the viewer's choice.
     int level(int channel) const;
     bool isOn(int channel) const;
+    // How brightly the channel shines: 0 when off, else its level over the model's full
+    // scale, at most 1.
+    double brightness(int channel) const;
     ChannelLevels levels() const { return m_levels; }
     quint8 selectedMask() const { return m_selectedMask; }
     quint8 onOffMask() const { return m_onOffMask; }

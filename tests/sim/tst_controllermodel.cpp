@@ -51,6 +51,8 @@ private Q_SLOTS:
     void levelWidthMustSuitModel_data();
     void levelWidthMustSuitModel();
     void onOffMask();
+    void brightness_data();
+    void brightness();
     void levelListSetsChannelsInTurn();
     void pageDownload();
     void pageSelectOutsideTheFourPages();
@@ -154,6 +156,44 @@ void tst_ControllerModel::onOffMask()
     // On/off and levels are separate: switching does not touch the selection or levels.
     QCOMPARE(model.selectedMask(), 0x00);
     QCOMPARE(model.levels(), ChannelLevels{});
+}
+
+void tst_ControllerModel::brightness_data()
+{
+    QTest::addColumn<Model>("model");
+    QTest::addColumn<QByteArray>("frames");
+    QTest::addColumn<double>("ch1");
+    QTest::addColumn<double>("ch2");
+
+    const auto ch1 = [](int level, LevelWidth width) {
+        return commandPair(0x01, level, width).joined();
+    };
+    QTest::newRow("KA full scale") << Model::KA << ch1(255, LevelWidth::OneByte) << 1.0 << 0.0;
+    QTest::newRow("KA 51 of 255") << Model::KA << ch1(51, LevelWidth::OneByte) << 0.2 << 0.0;
+    QTest::newRow("KC full scale") << Model::KC << ch1(999, LevelWidth::TwoBytes) << 1.0 << 0.0;
+    QTest::newRow("KB 0 of 999") << Model::KB << ch1(0, LevelWidth::TwoBytes) << 0.0 << 0.0;
+    QTest::newRow("KC above full scale shines fully")
+        << Model::KC << ch1(4000, LevelWidth::TwoBytes) << 1.0 << 0.0;
+    QTest::newRow("switched off keeps its level dark")
+        << Model::KC << ch1(999, LevelWidth::TwoBytes) + onOffSelect(0xFE) << 0.0 << 0.0;
+    QTest::newRow("switched back on") << Model::KA
+                                      << commandPair(0x03, 255, LevelWidth::OneByte).joined() +
+                                             onOffSelect(0x00) + onOffSelect(0x02)
+                                      << 0.0 << 1.0;
+}
+
+void tst_ControllerModel::brightness()
+{
+    QFETCH(Model, model);
+    QFETCH(QByteArray, frames);
+    QFETCH(double, ch1);
+    QFETCH(double, ch2);
+    ControllerModel controller(model);
+    QVERIFY(!receive(controller, frames).isEmpty());
+    QCOMPARE(controller.brightness(1), ch1);
+    QCOMPARE(controller.brightness(2), ch2);
+    for (int channel = 3; channel <= ChannelCount; ++channel)
+        QCOMPARE(controller.brightness(channel), 0.0);
 }
 
 void tst_ControllerModel::levelListSetsChannelsInTurn()

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "simulator.h"
+
+#include <QObject>
+#include <cstdio>
+
+namespace sim {
+
+// The face for scripts and tests: one line per frame and per decode error, in describe()
+// wording, each flushed at once so that a reader sees it as it happens. Link news goes
+// elsewhere (printNews to standard error), so that this stream holds frames only.
+class HeadlessPrinter : public QObject
+{
+    Q_OBJECT
+public:
+    HeadlessPrinter(Simulator &simulator, std::FILE *stream, QObject *parent = nullptr);
+
+private:
+    std::FILE *m_stream;
+};
+
+// One line, flushed.
+void printLine(std::FILE *stream, const QString &line);
+// "kseries-sim: <text>" on the stream.
+void printNews(std::FILE *stream, const QString &text);
+
+} // namespace sim

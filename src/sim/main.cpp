@@ -1,0 +1,80 @@
+#include "conversion.h"
+#include "headlessprinter.h"
+#include "simlaunch.h"
+#include "simoptions.h"
+#include "simulator.h"
+#include "simwindow.h"
+
+#include <QApplication>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The window needs a display; the help text and the headless mode do not.
+bool wantsWindow(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char *flag : {"--headless", "-h", "--help"}) {
+            if (std::strcmp(argv[i], flag) == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool displayAvailable()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool window = wantsWindow(argc, argv);
+    if (window && !displayAvailable()) {
+        sim::printNews(stderr,
+                       QStringLiteral("no display found (neither DISPLAY nor WAYLAND_DISPLAY is "
+                                      "set). Run with --headless, or under a virtual X server: "
+                                      "xvfb-run -a kseries-sim"));
+        return 2;
+    }
+    std::unique_ptr<QCoreApplication> app = window ? std::make_unique<QApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kseries-sim"));
+
+    const sim::ParsedOptions parsed = sim::parseSimOptions(QCoreApplication::arguments());
+    if (parsed.helpRequested) {
+        sim::printLine(stdout, sim::simHelpText().trimmed());
+        return 0;
+    }
+    if (!parsed.error.isEmpty()) {
+        sim::printNews(stderr, parsed.error + QStringLiteral(" (see --help)"));
+        return 2;
+    }
+    const sim::SimOptions &options = parsed.options;
+
+    sim::Simulator simulator(options.model);
+    QObject::connect(&simulator, &sim::Simulator::linkStatus,
+                     [](const QString &text) { sim::printNews(stderr, text); });
+    std::unique_ptr<sim::HeadlessPrinter> printer;
+    std::unique_ptr<sim::SimWindow> simWindow;
+    if (options.headless)
+        printer = std::make_unique<sim::HeadlessPrinter>(simulator, stdout);
+    else
+        simWindow = std::make_unique<sim::SimWindow>(simulator);
+
+    try {
+        sim::startLinks(simulator, options);
+    } catch (const AppError &error) {
+        sim::printNews(stderr, error.message());
+        return 1;
+    }
+    simulator.announce(QStringLiteral("%1 controller ready").arg(sim::modelName(options.model)));
+    if (simWindow)
+        simWindow->show();
+    return app->exec();
+}
