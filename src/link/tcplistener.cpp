@@ -42,12 +42,14 @@ quint16 TcpListener::serverPort() const
 void TcpListener::start(const QString &address, int port)
 {
     stop();
-    if (!address.isEmpty() && !isDottedIPv4(address))
+    // Built from the checked decimal parts, never parsed a second time.
+    const std::optional<QHostAddress> parsed =
+        address.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : dottedIPv4(address);
+    if (!parsed)
         cannotListen(address, port, QStringLiteral("not a dotted IPv4 address"));
     if (port < 0 || port > 0xFFFF)
         cannotListen(address, port, QStringLiteral("not a port number"));
-    const QHostAddress host =
-        address.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(address);
+    const QHostAddress host = *parsed;
     if (!m_server.listen(host, quint16(port)))
         cannotListen(address, port, m_server.errorString());
     Q_EMIT listeningChanged(true);

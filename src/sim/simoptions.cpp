@@ -70,9 +70,10 @@ std::optional<UdpAddress> udpAddressFrom(const QString &text)
     const int colon = text.lastIndexOf(u':');
     const QString address = colon < 0 ? LoopbackText : text.left(colon);
     const auto port = portFrom(text.mid(colon + 1), 0);
-    if (!port || !isDottedIPv4(address))
+    const std::optional<QHostAddress> host = dottedIPv4(address);
+    if (!port || !host)
         return std::nullopt;
-    return UdpAddress{QHostAddress(address), *port};
+    return UdpAddress{*host, *port};
 }
 
 std::optional<TcpAddress> tcpAddressFrom(const QString &text)
