@@ -27,15 +27,15 @@ namespace {
 // right, in line with the buttons of the "CH ON/OFF" panels.
 constexpr int PanelHeight = 67;
 constexpr QRect MaxPageLabel{12, 8, 80, 16};
-constexpr QRect SpinButtonArea{12, 27, 18, 30};
-constexpr QRect MaxPageBox{32, 31, 36, 22};
+constexpr QRect SpinButtonArea{12, 26, 20, 34};
+constexpr QRect MaxPageBox{34, 32, 36, 22};
 constexpr int PageButtonLeft = 100;
 constexpr int PageButtonPitch = 66;
 constexpr QRect pageButtonArea(int index)
 {
-    return {PageButtonLeft + index * PageButtonPitch, 32, 62, 20};
+    return {PageButtonLeft + index * PageButtonPitch, 33, 62, 20};
 }
-constexpr QRect SendButtonArea{PanelLayout::OnOffAllButton.left(), 26, 90, 30};
+constexpr QRect SendButtonArea{PanelLayout::OnOffAllButton.left(), 28, 90, 30};
 
 const QStringList &channelKeys()
 {

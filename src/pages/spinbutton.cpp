@@ -12,6 +12,7 @@ QToolButton *arrow(QWidget *parent, Qt::ArrowType type, const QString &objectNam
 {
     auto *button = named(new QToolButton(parent), objectName, accessibleName);
     button->setArrowType(type);
+    button->setIconSize(QSize(10, 10)); // two arrows stacked beside a one-line box
     button->setFocusPolicy(Qt::StrongFocus);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return button;
@@ -19,13 +20,13 @@ QToolButton *arrow(QWidget *parent, Qt::ArrowType type, const QString &objectNam
 
 } // namespace
 
-SpinButton::SpinButton(const QString &objectName, const QString &accessibleName, QWidget *parent)
+SpinButton::SpinButton(const QString &objectName, const QString &valueName, QWidget *parent)
     : QWidget(parent), m_up(arrow(this, Qt::UpArrow, objectName + QStringLiteral("Up"),
-                                  accessibleName + QStringLiteral(" up"))),
+                                  valueName + QStringLiteral(" up"))),
       m_down(arrow(this, Qt::DownArrow, objectName + QStringLiteral("Down"),
-                   accessibleName + QStringLiteral(" down")))
+                   valueName + QStringLiteral(" down")))
 {
-    named(this, objectName, accessibleName);
+    named(this, objectName, valueName + QStringLiteral(" arrows"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -10,8 +10,9 @@ class SpinButton : public QWidget
 {
     Q_OBJECT
 public:
-    // The arrows are named objectName + "Up" / "Down" and accessibleName + " up" / " down".
-    SpinButton(const QString &objectName, const QString &accessibleName, QWidget *parent = nullptr);
+    // `valueName` names what the arrows step: they are "<valueName> up" and
+    // "<valueName> down" to a screen reader, objectName + "Up" / "Down" to tests.
+    SpinButton(const QString &objectName, const QString &valueName, QWidget *parent = nullptr);
 
     QToolButton *upButton() const { return m_up; }
     QToolButton *downButton() const { return m_down; }
