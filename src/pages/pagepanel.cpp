@@ -142,11 +142,6 @@ QRadioButton *PagePanel::pageButton(int page) const
     return m_pageButtons.at(std::size_t(page - 1));
 }
 
-QLineEdit *PagePanel::maxPageBox() const
-{
-    return m_maxPage->box();
-}
-
 void PagePanel::startUp()
 {
     m_maxPage->setText(QStringLiteral("4"));

@@ -8,7 +8,6 @@
 
 class BrightnessTab;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class Session;
@@ -41,11 +40,6 @@ public:
     // stays as it was.
     void startUp();
 
-    QRadioButton *pageButton(int page) const; // 1..4
-    QLineEdit *maxPageBox() const;
-    SpinButton *spinButton() const { return m_spinButton; }
-    QPushButton *sendButton() const { return m_sendButton; }
-
 private:
     void buildMaxPage();
     void buildPageButtons();
@@ -61,6 +55,7 @@ private:
     // checked, and the check moves only once the switch is through.
     void checkPageButton(int page);
     void checkQuietly(QRadioButton *button);
+    QRadioButton *pageButton(int page) const; // 1..4
     void stepMaxPage(int wrapFrom, int wrapTo, int step);
 
     void Page_Data_Make(const QString &sName, const QString &sPage);

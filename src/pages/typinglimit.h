@@ -13,7 +13,6 @@ class TypingLimit : public QObject
 public:
     TypingLimit(QLineEdit *box, int limit); // owned by the box
 
-    QLineEdit *box() const { return m_box; }
     QString text() const;
     void setText(const QString &text);
 
