@@ -7,6 +7,7 @@
 #include "conversion.h"
 #include "fixedwindow.h"
 #include "frames.h"
+#include "pagepanel.h"
 #include "serialsetupdialog.h"
 #include "session.h"
 #include "testsequences.h"
@@ -158,6 +159,7 @@ void TForm1::buildTabs()
         m_tabs->addTab(m_tabSheets[i], captions[i]);
     }
     m_panels.build(m_session, m_tabSheets);
+    m_pagePanel = new PagePanel(m_session, *m_panels.tab(TabId::KBPage), m_tabSheets[3]);
     m_tabs->setCurrentIndex(2); // opens on "KC"
 }
 
@@ -251,6 +253,7 @@ void TForm1::FormCreate()
     m_ipAll->setEnabled(true);
     m_panels.setLevelTexts(QStringLiteral("000")); // Memo1-Memo27, Memo29-Memo37
     m_testSequences->setStartTexts();              // Memo38-Memo41
+    m_pagePanel->startUp();                        // MAX PAGE "4", page 1 into the editor
 }
 
 void TForm1::FormClose()

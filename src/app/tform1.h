@@ -7,6 +7,7 @@
 #include <memory>
 
 class ColorPanel;
+class PagePanel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -80,6 +81,7 @@ private:
     QTabWidget *m_tabs = nullptr;           // PageControl1
     QWidget *m_tabSheets[4] = {};
     BrightnessPanels m_panels;
+    PagePanel *m_pagePanel = nullptr;         // Panel7 of "KB-PAGE"
     QCheckBox *m_ipAll = nullptr;             // CheckBox17
     QListView *m_targetView = nullptr;        // CheckListBox1
     QLineEdit *m_addressEdit = nullptr;       // Edit1

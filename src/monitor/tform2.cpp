@@ -75,6 +75,7 @@ TForm2::TForm2(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_panel->setGeometry(0, 0, ClientWidth, ClientHeight);
     buildLogs();
     buildDataPanel();
+    connect(&m_session, &Session::pageStoreChanged, this, &TForm2::replaceDataText);
 }
 
 void TForm2::buildLogs()

@@ -21,6 +21,8 @@ struct SessionOptions
     PauseFunction pause = steadyPause;
     quint16 udpDestinationPort = UdpLink::DefaultDestinationPort;
     QHostAddress broadcastAddress = QHostAddress(QHostAddress::Broadcast);
+    // The page store, opened by this name at each read and write: in the working directory.
+    QString pageStoreFile = QStringLiteral("./default.ini");
 };
 
 // Program-wide values, each touched only on the user-interface thread.
@@ -49,6 +51,10 @@ struct ProgramState
     int ServerPort = 3000;
     QString ClientIP;
     int ClientPort = 0;
+
+    // Page programming: the section of the page the "KB-PAGE" editor holds, "PAGE1" ..
+    // "PAGE4", or "START" while no page is current.
+    QString CurrentPage = QStringLiteral("START");
 };
 
 // Holds a flag set for one scope and puts back what it was (the test sweep sets
@@ -84,6 +90,7 @@ public:
     MessageSink &messages() { return m_messages; }
     const PauseFunction &pause() const { return m_options.pause; }
     QHostAddress broadcastAddress() const { return m_options.broadcastAddress; }
+    QString pageStoreFile() const { return m_options.pageStoreFile; }
 
     TextLog &txLog() { return m_txLog; }
     TextLog &rxHexLog() { return m_rxHexLog; }
@@ -111,6 +118,11 @@ public:
 
     // Runs one handler that no signal starts (a close event): errors go to the error box.
     void runHandler(const std::function<void()> &handler) { runGuarded(m_messages, handler); }
+
+Q_SIGNALS:
+    // After each page switch, with the page store file's whole text (empty when there is no
+    // file), for whoever shows it.
+    void pageStoreChanged(const QString &fileText);
 
 private:
     MessageSink &m_messages;

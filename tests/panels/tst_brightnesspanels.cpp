@@ -355,10 +355,14 @@ void tst_BrightnessPanels::kbPageLeavesRoomForThePagePanel()
     rig.selectTab(QStringLiteral("KB-PAGE"));
     QWidget *page = sheet(rig, QStringLiteral("KB-PAGE"));
     QTRY_VERIFY(page->isVisible());
+    QWidget *pagePanel = rig.find<QWidget>(QStringLiteral("Panel7"));
     int bottom = 0;
-    for (QWidget *widget : widgetsOn(page))
-        bottom = qMax(bottom, widget->mapTo(page, QPoint(0, widget->height())).y());
+    for (QWidget *widget : widgetsOn(page)) {
+        if (widget != pagePanel && !pagePanel->isAncestorOf(widget))
+            bottom = qMax(bottom, widget->mapTo(page, QPoint(0, widget->height())).y());
+    }
     QVERIFY2(page->height() - bottom >= 110, qPrintable(QString::number(bottom)));
+    QVERIFY(pagePanel->mapTo(page, QPoint()).y() >= bottom);
 }
 
 QTEST_MAIN(tst_BrightnessPanels)

@@ -9,6 +9,9 @@ SessionBench::SessionBench(const QStringList &receiverAddresses, MessageSink *si
     options.pause = pauses.function();
     options.udpDestinationPort = m_receiver.port();
     options.broadcastAddress = QHostAddress(QHostAddress::LocalHost);
+    if (!m_pageStoreDir.isValid())
+        qFatal("cannot make a directory for the page store");
+    options.pageStoreFile = m_pageStoreDir.filePath(QStringLiteral("default.ini"));
     m_session = std::make_unique<Session>(sink ? *sink : messages, options);
     m_session->state.UdpLocalPort = 0; // a free port, so test programs can run side by side
 }

@@ -5,10 +5,11 @@
 #include "session.h"
 #include "udpreceiver.h"
 
+#include <QTemporaryDir>
 #include <memory>
 
 // A real session, no window: message boxes and pauses recorded, datagrams to loopback
-// receivers, the UDP local port a free one.
+// receivers, the UDP local port a free one, the page store in a directory of its own.
 class SessionBench
 {
 public:
@@ -29,6 +30,7 @@ public:
     RecordingPauses pauses;
 
 private:
+    QTemporaryDir m_pageStoreDir; // no test writes a page store where others look for one
     UdpReceiver m_receiver;
     std::unique_ptr<Session> m_session;
 };
