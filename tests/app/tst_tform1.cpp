@@ -652,7 +652,12 @@ void tst_TForm1::longEntriesCutInMessages()
 
 void tst_TForm1::tabStaysInSight()
 {
-    // Tab all the way round: every control it reaches is in the window's visible area.
+    // Tab all the way round: every control it reaches is in the window's visible area, but
+    // for those placed beyond it on purpose (the broadcast button and the test controls).
+    const QStringList beyond = {"Button19", "Button23", "Memo38",      "Memo41",   "Button26",
+                                "Memo40",   "Button25", "Memo39",      "Button24", "Button27",
+                                "Memo44",   "Memo42",   "ScrollBar37", "Memo43",   "Button29",
+                                "Button28", "Button30"};
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
@@ -665,13 +670,15 @@ void tst_TForm1::tabStaysInSight()
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
         const QRect area(focus->mapTo(form, QPoint(0, 0)), focus->size());
-        QVERIFY2(form->rect().intersects(area), qPrintable(focus->objectName()));
+        QVERIFY2(form->rect().intersects(area) || beyond.contains(focus->objectName()),
+                 qPrintable(focus->objectName()));
         reached << focus->objectName();
         if (focus == first)
             break;
     }
     QCOMPARE(reached.last(), QStringLiteral("Panel2")); // round the whole chain
     QVERIFY(reached.contains(QStringLiteral("Button1")));
+    QVERIFY(!reached.contains(QStringLiteral("Button3")));
 }
 
 void tst_TForm1::modePanelIsAButton()
