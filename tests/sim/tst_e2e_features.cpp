@@ -1,7 +1,5 @@
 // The page download, an IP_Setup write and the blink test, end to end against a simulated
-// controller. Register it in tests/sim/CMakeLists.txt once the page programming, network
-// set-up and test sequence windows are in:
-//     kseries_test(tst_e2e_later tst_e2e_later.cpp LIBS e2erig)
+// controller.
 #include "e2erig.h"
 #include "formdriver.h"
 #include "frames.h"
@@ -15,7 +13,7 @@
 using namespace protocol;
 using sim::Model;
 
-class tst_EndToEndLater : public QObject
+class tst_EndToEndFeatures : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -62,7 +60,7 @@ const QStringList pageEditor = {"Memo29", "Memo30", "Memo31", "Memo32",
 
 } // namespace
 
-void tst_EndToEndLater::init()
+void tst_EndToEndFeatures::init()
 {
     workDir = std::make_unique<QTemporaryDir>();
     QVERIFY(workDir->isValid());
@@ -70,18 +68,18 @@ void tst_EndToEndLater::init()
     QVERIFY(QDir::setCurrent(workDir->path()));
 }
 
-void tst_EndToEndLater::cleanup()
+void tst_EndToEndFeatures::cleanup()
 {
     QDir::setCurrent(previousDir);
     workDir.reset();
 }
 
-void tst_EndToEndLater::pageDownload_data()
+void tst_EndToEndFeatures::pageDownload_data()
 {
     addWireColumn();
 }
 
-void tst_EndToEndLater::pageDownload()
+void tst_EndToEndFeatures::pageDownload()
 {
     QFETCH(Wire, wire);
     ControllerBench bench(Model::KB, wire);
@@ -116,12 +114,12 @@ void tst_EndToEndLater::pageDownload()
     QVERIFY(rig.messages.errors.isEmpty());
 }
 
-void tst_EndToEndLater::ipSetupWrite_data()
+void tst_EndToEndFeatures::ipSetupWrite_data()
 {
     addWireColumn();
 }
 
-void tst_EndToEndLater::ipSetupWrite()
+void tst_EndToEndFeatures::ipSetupWrite()
 {
     QFETCH(Wire, wire);
     ControllerBench bench(Model::KC, wire);
@@ -152,12 +150,12 @@ void tst_EndToEndLater::ipSetupWrite()
     QVERIFY(rig.messages.errors.isEmpty());
 }
 
-void tst_EndToEndLater::blinkStep_data()
+void tst_EndToEndFeatures::blinkStep_data()
 {
     addWireColumn();
 }
 
-void tst_EndToEndLater::blinkStep()
+void tst_EndToEndFeatures::blinkStep()
 {
     // One blink cycle: channels 1 and 3 at full level, then 2 and 4, then all four dark.
     QFETCH(Wire, wire);
@@ -191,5 +189,5 @@ void tst_EndToEndLater::blinkStep()
     QVERIFY(rig.messages.messages.isEmpty());
 }
 
-QTEST_MAIN(tst_EndToEndLater)
-#include "tst_e2e_later.moc"
+QTEST_MAIN(tst_EndToEndFeatures)
+#include "tst_e2e_features.moc"
