@@ -136,7 +136,7 @@ int main(int argc, char *argv[])
                          if (n % 3 == 2)
                              txLog.appendLine(QStringLiteral("\n"));
                          else
-                             txLog.appendLine(labels[n % 3] + hexRendering(sequenceBytes(n, 6)));
+                             txLog.appendLine(labels[n % 3] + protocol::hexRendering(sequenceBytes(n, 6)));
                      }});
     cases.push_back(
         {"RX hex log (Memo2), UDP lines", "lines", lineSizes, &session.rxHexLog(), [&](int n) {
@@ -153,7 +153,7 @@ int main(int argc, char *argv[])
          }});
     cases.push_back(
         {"RX hex log (Memo2), serial run-on", "bytes", byteSizes, &session.rxHexLog(),
-         [&](int n) { session.rxHexLog().appendText(receiveChunkText(sequenceBytes(n, 8))); }});
+         [&](int n) { session.rxHexLog().appendText(protocol::receiveChunkText(sequenceBytes(n, 8))); }});
 
     std::printf("Cost of one append, median of 5 batches of 500 (microseconds)\n");
     std::printf("%-36s %12s %10s %16s %9s\n", "log", "holds", "append", "append+repaint",

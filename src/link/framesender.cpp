@@ -65,6 +65,6 @@ void FrameSender::sendToTargets(const FrameGroup &group, const SendOptions &opti
 void FrameSender::log(const FrameGroup &group)
 {
     for (const LabeledFrame &frame : group)
-        m_txLog.appendLine(frame.label + hexRendering(frame.bytes));
+        m_txLog.appendLine(frame.label + protocol::hexRendering(frame.bytes));
     m_txLog.appendLine(QStringLiteral("\n"));
 }

@@ -1,5 +1,7 @@
 #include "hex.h"
 
+namespace protocol {
+
 QString hexRendering(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
@@ -21,3 +23,5 @@ QString compactHex(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
+
+} // namespace protocol

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace protocol {
+
 // "01 00 02 28 E7 03 04": two upper-case digits per byte, single blanks between.
 QString hexRendering(const QByteArray &bytes);
 
@@ -11,3 +13,5 @@ QString receiveChunkText(const QByteArray &bytes);
 
 // "010001200104": digits only, no separator.
 QString compactHex(const QByteArray &bytes);
+
+} // namespace protocol

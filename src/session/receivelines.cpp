@@ -8,7 +8,7 @@ namespace ReceiveLines {
 QString datagramLine(const QByteArray &data, const QString &peerAddress, quint16 peerPort)
 {
     return QStringLiteral("PeerIP %1, PeerPort %2 recv Message : \"%3\"")
-        .arg(peerAddress, QString::number(peerPort), compactHex(data));
+        .arg(peerAddress, QString::number(peerPort), protocol::compactHex(data));
 }
 
 QString receiveErrorLine(const QString &peerAddress, const QString &message)
@@ -20,7 +20,7 @@ void appendSerialChunk(const QByteArray &bytes, TextLog &textLog, TextLog &hexLo
 {
     // Each byte is one character of code 0-255.
     textLog.appendText(QString::fromLatin1(bytes));
-    hexLog.appendText(receiveChunkText(bytes));
+    hexLog.appendText(protocol::receiveChunkText(bytes));
 }
 
 } // namespace ReceiveLines

@@ -127,7 +127,7 @@ void tst_TForm2::txLogCompleteWhenOpened()
     bench.connectUdp();
     auto *comForm = control<QPushButton>(&bench.form(), QStringLiteral("Button7"));
     auto *monitorButton = control<QPushButton>(&bench.form(), QStringLiteral("Button5"));
-    const QString sent = QStringLiteral("COMFORM : ") + hexRendering(protocol::comForm());
+    const QString sent = QStringLiteral("COMFORM : ") + protocol::hexRendering(protocol::comForm());
 
     for (int i = 0; i < 3; ++i)
         clickControl(comForm);

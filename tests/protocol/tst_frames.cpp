@@ -83,7 +83,7 @@ void tst_Frames::bytes()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QString, expected);
-    QCOMPARE(hexRendering(frame), expected);
+    QCOMPARE(protocol::hexRendering(frame), expected);
 }
 
 void tst_Frames::lengthByteMatchesDataExceptReads()
@@ -142,9 +142,9 @@ void tst_Frames::hexRenderings()
     QFETCH(QString, rendering);
     QFETCH(QString, chunk);
     QFETCH(QString, compact);
-    QCOMPARE(hexRendering(bytes), rendering);
-    QCOMPARE(receiveChunkText(bytes), chunk);
-    QCOMPARE(compactHex(bytes), compact);
+    QCOMPARE(protocol::hexRendering(bytes), rendering);
+    QCOMPARE(protocol::receiveChunkText(bytes), chunk);
+    QCOMPARE(protocol::compactHex(bytes), compact);
 }
 
 QTEST_APPLESS_MAIN(tst_Frames)

@@ -31,5 +31,5 @@ void typeInto(QWidget *edit, const QString &text)
 
 QString hexOf(const QByteArray &bytes)
 {
-    return hexRendering(bytes);
+    return protocol::hexRendering(bytes);
 }
