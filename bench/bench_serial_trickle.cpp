@@ -1,0 +1,118 @@
+// A serial trickle into the real main window, MONITOR shown: 1920 bytes a second (19200 baud),
+// written one byte at a time into a pseudo-terminal by a feeder process, so that the program
+// reads about one byte per read.
+//
+//   bench_serial_trickle [--rate N] [--seconds S]      defaults: 1920 bytes a second, 10 s
+//
+// Goal: under 5 % of a core. CPU is this process's CPU time over the wall time of the feed;
+// the idle share of the same window, measured first, is printed beside it.
+
+#include "appenvironment.h"
+#include "benchsupport.h"
+#include "formdriver.h"
+#include "recorders.h"
+#include "seriallink.h"
+#include "textlog.h"
+#include "tform1.h"
+#include "tform2.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const auto option = [&](const QString &name, int fallback) {
+        const qsizetype at = args.indexOf(name);
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+    };
+    const int rate = option(QStringLiteral("--rate"), 1920);
+    const int seconds = option(QStringLiteral("--seconds"), 10);
+
+    Feeder feeder({QStringLiteral("pty"), QString::number(rate), QString::number(seconds)});
+    const QString portPath = feeder.readLine();
+    if (portPath.isEmpty()) {
+        std::fprintf(stderr, "feeder gave no pseudo-terminal\n");
+        return 1;
+    }
+
+    RecordingMessages messages;
+    RecordingPauses pauses;
+    AppEnvironment env;
+    env.messages = &messages;
+    env.pause = pauses.function();
+    TForm1 form(env);
+    form.show();
+    SerialSettings settings;
+    settings.portName = portPath;
+    form.serialLink().setSettings(settings);
+    clickControl(control<QPushButton>(&form, QStringLiteral("Button2")));
+    clickControl(control<QPushButton>(&form, QStringLiteral("Button5")));
+    TForm2 *monitor = form.monitorWindow();
+    if (!form.serialLink().isOpen() || !monitor->isVisible()) {
+        std::fprintf(stderr, "could not set up: serial open %d, MONITOR shown %d: %s\n",
+                     form.serialLink().isOpen(), monitor->isVisible(),
+                     qPrintable(messages.errors.join(u'\n')));
+        return 1;
+    }
+
+    qint64 reads = 0, bytes = 0;
+    QObject::connect(&form.serialLink(), &SerialLink::received, [&](const QByteArray &received) {
+        ++reads;
+        bytes += received.size();
+    });
+
+    const QString loadBefore = loadAverage();
+    runEventLoopFor(300);
+    CpuShare idle;
+    idle.start();
+    runEventLoopFor(2000);
+    const double idleShare = idle.share();
+
+    CpuShare cpu;
+    cpu.start();
+    feeder.write("go\n");
+    bool reported = false;
+    runEventLoopUntil([&] { return (reported = feeder.takeReport()) || feeder.finished(); });
+    if (!reported) {
+        std::fprintf(stderr, "feeder ended without a report\n");
+        return 1;
+    }
+    const double share = cpu.share();
+    const double wall = cpu.wallSeconds();
+    QElapsedTimer drain;
+    drain.start();
+    runEventLoopUntil([&] { return bytes >= feeder.sent() || drain.elapsed() > 2000; });
+    runEventLoopFor(200);
+
+    const TextLog &textLog = monitor->rxTextLog();
+    const TextLog &hexLog = monitor->rxHexLog();
+    std::printf("serial trickle into TForm1 with MONITOR shown: %d bytes/s, one byte per write, "
+                "for %d s, through a pseudo-terminal\n",
+                rate, seconds);
+    std::printf("load average before %s, after %s\n", qPrintable(loadBefore),
+                qPrintable(loadAverage()));
+    std::printf("written %lld in %.2f s; read %lld bytes in %lld reads (%.2f bytes a read)\n",
+                static_cast<long long>(feeder.sent()), feeder.seconds(),
+                static_cast<long long>(bytes), static_cast<long long>(reads),
+                double(bytes) / double(qMax<qint64>(1, reads)));
+    std::printf("RX text log %lld lines, %lld characters; RX hex log %lld characters\n",
+                static_cast<long long>(textLog.lineCount()),
+                static_cast<long long>(textLog.charCount()),
+                static_cast<long long>(hexLog.charCount()));
+    std::printf("CPU: idle %.3f of a core; during the trickle %.3f of a core (%.2f s CPU over "
+                "%.2f s)\n",
+                idleShare, share, share * wall, wall);
+    // Each read adds " XX XX ... " to the hex log: one blank, then three characters a byte.
+    const bool allIn = bytes == feeder.sent() && hexLog.charCount() == reads + 3 * bytes;
+    const bool light = share < 0.05;
+    std::printf("goal: every byte read and logged: %s\n", allIn ? "met" : "NOT MET");
+    std::printf("goal: under 5 %% of a core: %s\n", light ? "met" : "NOT MET");
+    form.serialLink().close();
+    return allIn && light ? 0 : 1;
+}
