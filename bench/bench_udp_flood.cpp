@@ -257,7 +257,7 @@ int main(int argc, char *argv[])
     const qint64 readNotShown = qint64(read.size() - next);
     const qint64 lost = feeder.sent() - qint64(read.size());
     const QStringList onScreen =
-        control<LogView>(monitor, QStringLiteral("Memo2"))->visiblePieces();
+        control<LogView>(monitor, QStringLiteral("Memo2"))->visibleRows();
     const QString lastLine =
         read.empty() ? QString()
                      : QStringLiteral("01000120%1").arg(read.back(), 8, 16, QLatin1Char('0')) +

@@ -95,6 +95,7 @@ void TForm2::buildLogs()
                      QRect(59, 208, 310, 185), false);
     m_memo4 = logBox(m_panel, QStringLiteral("Memo4"), QStringLiteral("MONITOR RX text log"),
                      QRect(375, 16, 314, 377), false);
+    m_memo4->setWrap(LogView::Wrap::BetweenCharacters); // received text is not words
     m_memo1->showLog(m_txLog);
     m_memo2->showLog(m_rxHexLog);
     m_memo4->showLog(m_rxTextLog);
