@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -49,8 +51,60 @@ QColor codeBackground(const QPalette &palette)
 
 } // namespace
 
-LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent)
+// A scroll bar that paints again only when it would look different: a log that grows at
+// the end changes range and value every frame, mostly without moving the handle a pixel.
+class LogView::ScrollBar : public QScrollBar
 {
+public:
+    explicit ScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent) {}
+
+    void setRangeAndValue(int maximum, int value)
+    {
+        m_holding = true;
+        setRange(0, maximum);
+        setValue(value);
+        m_holding = false;
+        if (look() != m_look)
+            QScrollBar::sliderChange(SliderValueChange);
+        m_look = look();
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (m_holding)
+            return;
+        m_look = look();
+        QScrollBar::sliderChange(change);
+    }
+
+private:
+    struct Look
+    {
+        QRect handle;
+        bool atTop = false;
+        bool atBottom = false;
+        bool operator!=(const Look &other) const
+        {
+            return handle != other.handle || atTop != other.atTop || atBottom != other.atBottom;
+        }
+    };
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                        this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    bool m_holding = false;
+    Look m_look;
+};
+
+LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent), m_bar(new ScrollBar(this))
+{
+    setVerticalScrollBar(m_bar);
     static const bool accessibleInstalled =
         (QAccessible::installFactory(&LogViewAccessible::create), true);
     Q_UNUSED(accessibleInstalled);
@@ -58,6 +112,7 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent); // so scrolling can move the pixels
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
 }
@@ -136,29 +191,41 @@ void LogView::takeIn()
     m_frame.stop();
     if (!m_log)
         return;
-    if (std::exchange(m_textDropped, false)) {
+    const bool dropped = std::exchange(m_textDropped, false);
+    if (dropped) {
         const qint64 begin = m_log->beginPosition();
-        qsizetype dropped = 0;
+        qsizetype droppedRows = 0;
         if (m_wrapped <= begin) {
-            dropped = m_rows.size();
+            droppedRows = m_rows.size();
             m_rows.clear();
             m_wrapped = begin;
         } else {
             while (m_rows.size() > 1 && m_rows.at(1) <= begin) {
                 m_rows.pop_front();
-                ++dropped;
+                ++droppedRows;
             }
             if (!m_rows.empty() && m_rows.front() < begin)
                 m_rows.setFront(begin);
         }
+        // The rows on screen stay where they are.
+        m_shiftingRows = true;
         QScrollBar *bar = verticalScrollBar();
-        bar->setValue(int(std::max<qsizetype>(0, bar->value() - dropped)));
+        bar->setValue(int(std::max<qsizetype>(0, bar->value() - droppedRows)));
+        m_shiftingRows = false;
     }
     const bool arrived = std::exchange(m_textArrived, false);
+    const qsizetype openRow = m_rows.size() - 1;
     if (arrived)
         wrapNewText();
     updateScrollBar(arrived);
-    viewport()->update();
+    if (dropped || !arrived || openRow < 0) {
+        viewport()->update();
+    } else {
+        // Scrolling moved what was on screen already; what is left to paint is the row that
+        // took more text and the rows after it.
+        const int top = std::max(0, rowTop(openRow));
+        viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+    }
     if (arrived)
         announceNewText();
 }
@@ -265,12 +332,11 @@ qreal LogView::advance(char16_t c) const
 
 void LogView::updateScrollBar(bool toEnd)
 {
-    QScrollBar *bar = verticalScrollBar();
     const int page = rowsPerPage();
-    bar->setPageStep(page);
-    bar->setRange(0, int(std::max<qsizetype>(0, m_rows.size() - page)));
-    if (toEnd)
-        bar->setValue(bar->maximum());
+    if (m_bar->pageStep() != page)
+        m_bar->setPageStep(page);
+    const int maximum = int(std::max<qsizetype>(0, m_rows.size() - page));
+    m_bar->setRangeAndValue(maximum, toEnd ? maximum : std::min(m_bar->value(), maximum));
 }
 
 void LogView::announceNewText()
@@ -363,7 +429,7 @@ void LogView::paintEvent(QPaintEvent *event)
         const auto kept = m_laidOut.find(m_rows.at(row));
         LaidOutRow laidOut =
             kept != m_laidOut.end() && kept->end == rowEnd(row) ? std::move(*kept) : layOutRow(row);
-        if (event->rect().intersects(QRect(0, top, viewport()->width(), m_rowHeight)))
+        if (event->region().intersects(QRect(0, top, viewport()->width(), m_rowHeight)))
             drawRow(painter, laidOut, top);
         onScreen.insert(laidOut.start, std::move(laidOut));
     }
@@ -422,9 +488,14 @@ void LogView::changeEvent(QEvent *event)
         rewrap();
 }
 
-void LogView::scrollContentsBy(int, int)
+void LogView::scrollContentsBy(int, int dy)
 {
-    viewport()->update();
+    if (m_shiftingRows)
+        return;
+    // Rows sit whole rows apart, so what stays on screen can be moved rather than painted;
+    // the margin above the first row takes whatever moved into it and is painted again.
+    viewport()->scroll(0, dy * m_rowHeight);
+    viewport()->update(0, 0, viewport()->width(), Margin);
 }
 
 QStringList LogView::visibleRows() const

@@ -81,6 +81,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    class ScrollBar;
     struct Run
     {
         qreal x;
@@ -116,6 +117,7 @@ private:
     LaidOutRow layOutRow(qsizetype row) const;
     void drawRow(QPainter &painter, const LaidOutRow &row, int top) const;
 
+    ScrollBar *m_bar;
     TextLog *m_log = nullptr;
     Wrap m_wrap = Wrap::AtBlanks;
 
@@ -135,7 +137,8 @@ private:
     QBasicTimer m_frame;
     bool m_textArrived = false;
     bool m_textDropped = false;
-    qint64 m_announced = 0; // text up to here was announced to assistive tools
+    bool m_shiftingRows = false; // the scroll bar follows rows dropped above the screen
+    qint64 m_announced = 0;      // text up to here was announced to assistive tools
 
     qint64 m_anchor = 0;
     qint64 m_cursor = 0;
