@@ -112,7 +112,6 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent), m_bar(new Scrol
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent); // so scrolling can move the pixels
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
 }
@@ -241,6 +240,14 @@ void LogView::rewrap()
     m_afterBlank = false;
     m_rowHeight = std::max(1, fontMetrics().lineSpacing());
     const QFontMetricsF metrics(font());
+    m_ascent = metrics.ascent();
+    m_rawFont = QRawFont::fromFont(font());
+    m_glyphs.fill(0);
+    for (char16_t c = 0x20; c < 256; ++c) {
+        const QList<quint32> glyph = m_rawFont.glyphIndexesForString(QString(QChar(c)));
+        if (glyph.size() == 1 && m_rawFont.supportsCharacter(QChar(c)))
+            m_glyphs[c] = glyph.front();
+    }
     for (char16_t c = 0; c < 256; ++c) {
         if (hiddenInLine(c))
             m_advances[c] = 0;
@@ -383,19 +390,13 @@ LogView::LaidOutRow LogView::layOutRow(qsizetype row) const
     laidOut.end = rowEnd(row);
     laidOut.endsLine = laidOut.end == m_log->lineEnd(m_log->lineAt(laidOut.start));
     const QString text = m_log->text(laidOut.start, laidOut.end);
-    const auto prepared = [this](const QString &runText) {
-        QStaticText staticText(runText);
-        staticText.setTextFormat(Qt::PlainText);
-        staticText.prepare(QTransform(), font());
-        return staticText;
-    };
     laidOut.x.reserve(size_t(text.size()) + 1);
     QString run;
     qreal runX = 0;
     qreal x = 0;
     const auto endRun = [&] {
         if (!run.isEmpty())
-            laidOut.runs.push_back({runX, 0, prepared(run), false});
+            laidOut.runs.push_back(makeRun(runX, 0, false, run));
         run.clear();
     };
     for (const QChar c : text) {
@@ -403,7 +404,7 @@ LogView::LaidOutRow LogView::layOutRow(qsizetype row) const
         const qreal width = advance(c.unicode());
         if (shownByCode(c.unicode())) {
             endRun();
-            laidOut.runs.push_back({x, width, prepared(codeText(c.unicode())), true});
+            laidOut.runs.push_back(makeRun(x, width, true, codeText(c.unicode())));
         } else if (!hiddenInLine(c.unicode())) {
             if (run.isEmpty())
                 runX = x;
@@ -414,6 +415,32 @@ LogView::LaidOutRow LogView::layOutRow(qsizetype row) const
     endRun();
     laidOut.x.push_back(x);
     return laidOut;
+}
+
+LogView::Run LogView::makeRun(qreal x, qreal width, bool marked, const QString &text) const
+{
+    Run run{x, width, marked, QGlyphRun(), QStaticText()};
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(text.size());
+    positions.reserve(text.size());
+    qreal at = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 256 || m_glyphs[u] == 0) {
+            run.text = QStaticText(text);
+            run.text.setTextFormat(Qt::PlainText);
+            run.text.prepare(QTransform(), font());
+            return run;
+        }
+        glyphs.append(m_glyphs[u]);
+        positions.append(QPointF(at, m_ascent));
+        at += m_advances[u];
+    }
+    run.glyphs.setRawFont(m_rawFont);
+    run.glyphs.setGlyphIndexes(glyphs);
+    run.glyphs.setPositions(positions);
+    return run;
 }
 
 void LogView::paintEvent(QPaintEvent *event)
@@ -447,7 +474,10 @@ void LogView::drawRow(QPainter &painter, const LaidOutRow &row, int top) const
                                      codeBackground(palette()));
                 x += CodePadding;
             }
-            painter.drawStaticText(QPointF(x, top), run.text);
+            if (run.glyphs.isEmpty())
+                painter.drawStaticText(QPointF(x, top), run.text);
+            else
+                painter.drawGlyphRun(QPointF(x, top), run.glyphs);
         }
     };
     painter.setPen(palette().color(QPalette::Text));

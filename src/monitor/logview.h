@@ -4,7 +4,9 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 #include <QStaticText>
 #include <array>
 #include <vector>
@@ -82,12 +84,15 @@ protected:
 
 private:
     class ScrollBar;
+    // Characters of one kind side by side, placed by the box's own widths: Latin-1 as
+    // glyphs of the font straight away, anything else laid out by the font system.
     struct Run
     {
         qreal x;
         qreal width; // of a character shown by its code
-        QStaticText text;
         bool marked;
+        QGlyphRun glyphs;
+        QStaticText text; // when the glyphs are not enough
     };
     struct LaidOutRow
     {
@@ -115,6 +120,7 @@ private:
     int rowsPerPage() const;
     int rowTop(qsizetype row) const;
     LaidOutRow layOutRow(qsizetype row) const;
+    Run makeRun(qreal x, qreal width, bool marked, const QString &text) const;
     void drawRow(QPainter &painter, const LaidOutRow &row, int top) const;
 
     ScrollBar *m_bar;
@@ -132,6 +138,9 @@ private:
     bool m_afterBlank = false;
     qreal m_wrapWidth = 0;
     std::array<qreal, 256> m_advances{}; // each Latin-1 character as shown
+    std::array<quint32, 256> m_glyphs{}; // its glyph, 0 where the font has none
+    QRawFont m_rawFont;
+    qreal m_ascent = 0;
     int m_rowHeight = 1;
 
     QBasicTimer m_frame;

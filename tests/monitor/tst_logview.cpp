@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void wrapsALineAsOneParagraph();
     void showsEveryByteApart();
     void drawsEveryByteApart();
+    void paintsWhatItWouldPaintAfresh();
     void selectionStaysWhereTheUserPutIt();
     void copiesLinesWhole();
     void givesItsTextToScreenReaders();
@@ -215,6 +217,34 @@ void tst_LogView::drawsEveryByteApart()
             QVERIFY2(rows[i] != rows[j],
                      qPrintable(QStringLiteral("rows %1 and %2 look alike").arg(i).arg(j)));
     }
+}
+
+void tst_LogView::paintsWhatItWouldPaintAfresh()
+{
+    // Frame after frame, only what changed is painted and the rest is moved up; the screen
+    // must still hold what a paint of the whole box gives.
+    ShownLog shown;
+    shown.view.setWrap(LogView::Wrap::BetweenCharacters);
+    for (int frame = 0; frame < 40; ++frame) {
+        if (frame % 7 == 6)
+            shown.log.appendLine(
+                QStringLiteral("PeerIP 127.0.0.1 Error Message : \"%1\"").arg(frame));
+        for (int i = 0; i < 9; ++i)
+            shown.log.appendText(QString::fromLatin1(QByteArray(" x") + char(frame * 9 + i)));
+        QTRY_VERIFY(!shown.view.framePending());
+        QCoreApplication::processEvents(); // the repaint
+    }
+    QWidget *viewport = shown.view.viewport();
+    const QPoint at = viewport->mapTo(&shown.view, QPoint(0, 0));
+    const QImage onScreen =
+        shown.view.screen()
+            ->grabWindow(shown.view.winId(), at.x(), at.y(), viewport->width(), viewport->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage afresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onScreen.size(), afresh.size());
+    QVERIFY(onScreen == afresh);
+    QVERIFY(afresh.pixelColor(1, 1) == shown.view.palette().color(QPalette::Base));
 }
 
 void tst_LogView::selectionStaysWhereTheUserPutIt()
