@@ -80,9 +80,10 @@ int measureMemory(const std::vector<LogCase> &logs)
     for (const LogCase &log : logs) {
         fillUntilFull(log, counter);
         const double after = residentMiB();
-        std::printf("%-36s %9lld lines %11lld characters   added %6.0f MiB\n", log.name,
-                    static_cast<long long>(log.log->lineCount()),
-                    static_cast<long long>(log.log->charCount()), after - before);
+        std::printf("%-36s %9lld lines %11lld characters   added %6.0f MiB (store %.0f MiB)\n",
+                    log.name, static_cast<long long>(log.log->lineCount()),
+                    static_cast<long long>(log.log->charCount()), after - before,
+                    double(log.log->storageBytes()) / (1024 * 1024));
         std::fflush(stdout);
         before = after;
     }

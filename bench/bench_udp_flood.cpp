@@ -241,6 +241,7 @@ int main(int argc, char *argv[])
     runEventLoopFor(500);
     const std::vector<qint64> &arrivals = controller.stop();
     const qint64 kernelDrops = kernelDropsOnPort(port) - dropsBefore;
+    const qint64 linkDrops = link.datagramsDropped();
     const QString loadAfter = loadAverage();
 
     // Shown: the log holds, in order, every datagram read.
@@ -256,8 +257,7 @@ int main(int argc, char *argv[])
     }
     const qint64 readNotShown = qint64(read.size() - next);
     const qint64 lost = feeder.sent() - qint64(read.size());
-    const QStringList onScreen =
-        control<LogView>(monitor, QStringLiteral("Memo2"))->visibleRows();
+    const QStringList onScreen = control<LogView>(monitor, QStringLiteral("Memo2"))->visibleRows();
     const QString lastLine =
         read.empty() ? QString()
                      : QStringLiteral("01000120%1").arg(read.back(), 8, 16, QLatin1Char('0')) +
@@ -283,6 +283,10 @@ int main(int argc, char *argv[])
                 read.size(), static_cast<long long>(lost),
                 100.0 * double(lost) / double(qMax<qint64>(1, feeder.sent())),
                 static_cast<long long>(kernelDrops));
+    std::printf("receive buffer %d bytes as the system reports it (asked for %d); drops the "
+                "link counted %lld\n",
+                link.receiveBufferSize(), UdpLink::ReceiveBufferRequest,
+                static_cast<long long>(linkDrops));
     std::printf("RX hex log: %lld lines, %lld malformed; read but not shown %lld; last read on "
                 "screen: %s\n",
                 static_cast<long long>(log.lineCount()), static_cast<long long>(malformed),
