@@ -1,11 +1,12 @@
-// A serial trickle into the real main window, MONITOR shown: 1920 bytes a second (19200 baud),
-// written one byte at a time into a pseudo-terminal by a feeder process, so that the program
-// reads about one byte per read.
+// A serial trickle into the real main window: 1920 bytes a second (19200 baud), written one
+// byte at a time into a pseudo-terminal by a feeder process, so that the program reads about
+// one byte per read.
 //
 //   bench_serial_trickle [--rate N] [--seconds S]      defaults: 1920 bytes a second, 10 s
 //
-// Goal: under 5 % of a core. CPU is this process's CPU time over the wall time of the feed;
-// the idle share of the same window, measured first, is printed beside it.
+// CPU is this process's CPU time over wall time, measured for S seconds with MONITOR hidden
+// (the reading alone) and then for S seconds with MONITOR shown. Goal: under 5 % of a core
+// with MONITOR shown.
 
 #include "appenvironment.h"
 #include "benchsupport.h"
@@ -34,7 +35,10 @@ int main(int argc, char *argv[])
     const int rate = option(QStringLiteral("--rate"), 1920);
     const int seconds = option(QStringLiteral("--seconds"), 10);
 
-    Feeder feeder({QStringLiteral("pty"), QString::number(rate), QString::number(seconds)});
+    // Long enough for both stretches and the settling before each.
+    constexpr int SettleMs = 1000;
+    Feeder feeder({QStringLiteral("pty"), QString::number(rate),
+                   QString::number(2 * seconds + 2 * SettleMs / 1000 + 1)});
     const QString portPath = feeder.readLine();
     if (portPath.isEmpty()) {
         std::fprintf(stderr, "feeder gave no pseudo-terminal\n");
@@ -66,25 +70,41 @@ int main(int argc, char *argv[])
         ++reads;
         bytes += received.size();
     });
+    // CPU and reads over one stretch of the trickle.
+    struct Stretch
+    {
+        double share = 0;
+        double cpuSeconds = 0;
+        qint64 reads = 0;
+        qint64 bytes = 0;
+    };
+    const auto measure = [&](int ms) {
+        const qint64 reads0 = reads, bytes0 = bytes;
+        CpuShare cpu;
+        cpu.start();
+        runEventLoopFor(ms);
+        return Stretch{cpu.share(), cpu.cpuSeconds(), reads - reads0, bytes - bytes0};
+    };
 
     const QString loadBefore = loadAverage();
     runEventLoopFor(300);
-    CpuShare idle;
-    idle.start();
-    runEventLoopFor(2000);
-    const double idleShare = idle.share();
+    const Stretch idle = measure(2000);
 
-    CpuShare cpu;
-    cpu.start();
+    // First the reading alone, MONITOR hidden; then with MONITOR shown.
+    monitor->close();
     feeder.write("go\n");
+    runEventLoopFor(SettleMs);
+    const Stretch hidden = measure(seconds * 1000);
+    clickControl(control<QPushButton>(&form, QStringLiteral("Button5")));
+    runEventLoopFor(SettleMs);
+    const Stretch shown = measure(seconds * 1000);
+
     bool reported = false;
     runEventLoopUntil([&] { return (reported = feeder.takeReport()) || feeder.finished(); });
     if (!reported) {
         std::fprintf(stderr, "feeder ended without a report\n");
         return 1;
     }
-    const double share = cpu.share();
-    const double wall = cpu.wallSeconds();
     QElapsedTimer drain;
     drain.start();
     runEventLoopUntil([&] { return bytes >= feeder.sent() || drain.elapsed() > 2000; });
@@ -92,27 +112,30 @@ int main(int argc, char *argv[])
 
     const TextLog &textLog = monitor->rxTextLog();
     const TextLog &hexLog = monitor->rxHexLog();
-    std::printf("serial trickle into TForm1 with MONITOR shown: %d bytes/s, one byte per write, "
-                "for %d s, through a pseudo-terminal\n",
-                rate, seconds);
+    std::printf("serial trickle into TForm1: %d bytes/s, one byte per write, through a "
+                "pseudo-terminal; %d s with MONITOR hidden, then %d s with it shown\n",
+                rate, seconds, seconds);
     std::printf("load average before %s, after %s\n", qPrintable(loadBefore),
                 qPrintable(loadAverage()));
-    std::printf("written %lld in %.2f s; read %lld bytes in %lld reads (%.2f bytes a read)\n",
+    std::printf("written %lld in %.2f s, read %lld in %lld reads; RX text log %lld lines, RX hex "
+                "log %lld characters\n",
                 static_cast<long long>(feeder.sent()), feeder.seconds(),
                 static_cast<long long>(bytes), static_cast<long long>(reads),
-                double(bytes) / double(qMax<qint64>(1, reads)));
-    std::printf("RX text log %lld lines, %lld characters; RX hex log %lld characters\n",
                 static_cast<long long>(textLog.lineCount()),
-                static_cast<long long>(textLog.charCount()),
                 static_cast<long long>(hexLog.charCount()));
-    std::printf("CPU: idle %.3f of a core; during the trickle %.3f of a core (%.2f s CPU over "
-                "%.2f s)\n",
-                idleShare, share, share * wall, wall);
+    const auto report = [](const char *what, const Stretch &stretch) {
+        std::printf("CPU %-30s %.3f of a core (%.2f s CPU); %lld reads, %.2f bytes a read\n", what,
+                    stretch.share, stretch.cpuSeconds, static_cast<long long>(stretch.reads),
+                    double(stretch.bytes) / double(qMax<qint64>(1, stretch.reads)));
+    };
+    report("idle, MONITOR shown:", idle);
+    report("reading, MONITOR hidden:", hidden);
+    report("reading, MONITOR shown:", shown);
     // Each read adds " XX XX ... " to the hex log: one blank, then three characters a byte.
     const bool allIn = bytes == feeder.sent() && hexLog.charCount() == reads + 3 * bytes;
-    const bool light = share < 0.05;
+    const bool light = shown.share < 0.05;
     std::printf("goal: every byte read and logged: %s\n", allIn ? "met" : "NOT MET");
-    std::printf("goal: under 5 %% of a core: %s\n", light ? "met" : "NOT MET");
+    std::printf("goal: under 5 %% of a core with MONITOR shown: %s\n", light ? "met" : "NOT MET");
     form.serialLink().close();
     return allIn && light ? 0 : 1;
 }

@@ -5,12 +5,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBasicTimer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -102,6 +104,55 @@ private:
     Look m_look;
 };
 
+// One clock for all log boxes, at the screen's pace: the boxes with new text take it in on
+// the same tick, so their window repaints once a frame however many of them changed.
+class LogView::FrameClock : public QObject
+{
+public:
+    static FrameClock &instance()
+    {
+        static QPointer<FrameClock> clock;
+        if (!clock)
+            clock = new FrameClock(QCoreApplication::instance());
+        return *clock;
+    }
+
+    void request(LogView *view)
+    {
+        if (isWaiting(view))
+            return;
+        m_waiting.emplace_back(view);
+        if (m_timer.isActive())
+            return;
+        const QScreen *screen = view->screen();
+        const qreal rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+        m_timer.start(qBound(8, qRound(1000 / rate), 40), this);
+    }
+    bool isWaiting(const LogView *view) const
+    {
+        return std::any_of(m_waiting.begin(), m_waiting.end(),
+                           [view](const QPointer<LogView> &waiting) { return waiting == view; });
+    }
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_timer.timerId())
+            return QObject::timerEvent(event);
+        m_timer.stop();
+        for (const QPointer<LogView> &view : std::exchange(m_waiting, {})) {
+            if (view)
+                view->takeIn();
+        }
+    }
+
+private:
+    using QObject::QObject;
+
+    QBasicTimer m_timer;
+    std::vector<QPointer<LogView>> m_waiting;
+};
+
 LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent), m_bar(new ScrollBar(this))
 {
     setVerticalScrollBar(m_bar);
@@ -155,11 +206,7 @@ void LogView::setWrap(Wrap wrap)
 void LogView::logAppended()
 {
     m_textArrived = true;
-    if (m_frame.isActive())
-        return;
-    const QScreen *shownOn = screen();
-    const qreal refreshRate = shownOn && shownOn->refreshRate() > 0 ? shownOn->refreshRate() : 60;
-    m_frame.start(qBound(8, qRound(1000 / refreshRate), 40), this);
+    FrameClock::instance().request(this);
 }
 
 void LogView::logDropped()
@@ -177,18 +224,14 @@ void LogView::logCleared()
     rewrap();
 }
 
-void LogView::timerEvent(QTimerEvent *event)
+bool LogView::framePending() const
 {
-    if (event->timerId() == m_frame.timerId())
-        takeIn();
-    else
-        QAbstractScrollArea::timerEvent(event);
+    return FrameClock::instance().isWaiting(this);
 }
 
 void LogView::takeIn()
 {
-    m_frame.stop();
-    if (!m_log)
+    if (!m_log || !(m_textArrived || m_textDropped))
         return;
     const bool dropped = std::exchange(m_textDropped, false);
     if (dropped) {
@@ -231,7 +274,6 @@ void LogView::takeIn()
 
 void LogView::rewrap()
 {
-    m_frame.stop();
     m_textArrived = m_textDropped = false;
     m_rows.clear();
     m_laidOut.clear();

@@ -3,7 +3,6 @@
 #include "positionqueue.h"
 
 #include <QAbstractScrollArea>
-#include <QBasicTimer>
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
@@ -51,7 +50,7 @@ public:
     // As of the last frame taken in.
     qsizetype rowCount() const { return m_rows.size(); }
     // Text has arrived that the next frame takes in.
-    bool framePending() const { return m_frame.isActive(); }
+    bool framePending() const;
     // The rows on screen, top to bottom, as shown.
     QStringList visibleRows() const;
 
@@ -75,7 +74,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
-    void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -83,6 +81,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    class FrameClock;
     class ScrollBar;
     // Characters of one kind side by side, placed by the box's own widths: Latin-1 as
     // glyphs of the font straight away, anything else laid out by the font system.
@@ -143,7 +142,6 @@ private:
     qreal m_ascent = 0;
     int m_rowHeight = 1;
 
-    QBasicTimer m_frame;
     bool m_textArrived = false;
     bool m_textDropped = false;
     bool m_shiftingRows = false; // the scroll bar follows rows dropped above the screen
