@@ -8,6 +8,7 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QVariant>
+#include <algorithm>
 
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>

@@ -206,7 +206,8 @@ void LogView::setWrap(Wrap wrap)
 void LogView::logAppended()
 {
     m_textArrived = true;
-    FrameClock::instance().request(this);
+    if (isVisible()) // a hidden box takes in what it missed when it is shown
+        FrameClock::instance().request(this);
 }
 
 void LogView::logDropped()
@@ -542,6 +543,12 @@ void LogView::drawRow(QPainter &painter, const LaidOutRow &row, int top) const
     painter.setPen(palette().color(QPalette::HighlightedText));
     drawRuns(false);
     painter.restore();
+}
+
+void LogView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    takeIn();
 }
 
 void LogView::resizeEvent(QResizeEvent *event)

@@ -18,10 +18,10 @@ class TextLog;
 //
 // The box keeps where each row of the whole log starts, worked out as text arrives at a few
 // nanoseconds a character, and lays out only the rows on screen, keeping them while they
-// stay there. It takes in appends once a frame, at the screen's pace: the rows, the scroll
-// bar and the repaint cost the same however often text arrives. Every frame that brings new
-// text brings the end of the log into view. The user's selection is the box's own and is
-// never where text is added.
+// stay there. It takes in appends once a frame, at the screen's pace, and while hidden only
+// when it is shown again: the rows, the scroll bar and the repaint cost the same however
+// often text arrives. Every frame that brings new text brings the end of the log into view. The
+// user's selection is the box's own and is never where text is added.
 //
 // Characters that fonts draw alike or not at all (the control characters, DEL, the C1
 // controls, no-break space and soft hyphen) show as their code in a box, "<1B>"; a line break
@@ -35,6 +35,7 @@ public:
         AtBlanks,
         BetweenCharacters
     };
+    Q_ENUM(Wrap)
 
     explicit LogView(QWidget *parent = nullptr);
     ~LogView() override;
@@ -71,6 +72,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -44,6 +44,7 @@ QAccessibleInterface *LogViewAccessible::create(const QString &className, QObjec
 
 QString LogViewAccessible::spokenText(const TextLog &log, qint64 from, qint64 to)
 {
+    from = std::max(from, log.beginPosition());
     QString text = log.text(from, to);
     if (text.isEmpty())
         return text;
@@ -130,6 +131,8 @@ QString LogViewAccessible::text(int startOffset, int endOffset) const
     const TextLog *log = view()->log();
     if (!log)
         return QString();
+    if (endOffset < 0)
+        endOffset = characterCount(); // to the end
     return spokenText(*log, begin() + std::max(0, startOffset), begin() + endOffset);
 }
 
