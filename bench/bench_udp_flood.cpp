@@ -278,11 +278,11 @@ int main(int argc, char *argv[])
     std::printf("offered %lld in %.2f s (%.0f/s), send failures %lld\n",
                 static_cast<long long>(feeder.sent()), feeder.seconds(),
                 double(feeder.sent()) / feeder.seconds(), static_cast<long long>(feeder.failed()));
-    std::printf("read by the program %zu, lost %lld (%.3f %%), dropped by the kernel for want "
-                "of room %lld\n",
+    std::printf("read by the program %zu, lost %lld (%.3f %%): dropped by the kernel for want "
+                "of room %lld, left unread %lld\n",
                 read.size(), static_cast<long long>(lost),
                 100.0 * double(lost) / double(qMax<qint64>(1, feeder.sent())),
-                static_cast<long long>(kernelDrops));
+                static_cast<long long>(kernelDrops), static_cast<long long>(lost - kernelDrops));
     std::printf("receive buffer %d bytes as the system reports it (asked for %d); drops the "
                 "link counted %lld\n",
                 link.receiveBufferSize(), UdpLink::ReceiveBufferRequest,
@@ -305,10 +305,12 @@ int main(int argc, char *argv[])
     bool met = true;
     if (storm) {
         const bool quick = unanswered <= 0 && percentile(answered, 0.99) < 100.0;
-        const bool allShown = readNotShown == 0 && malformed == 0 && lastOnScreen;
+        const bool allShown =
+            readNotShown == 0 && malformed == 0 && lastOnScreen && lost == kernelDrops;
         std::printf("goal: input answered within 100 ms at the 99th percentile: %s\n",
                     verdict(quick));
-        std::printf("goal: every datagram read is shown: %s\n", verdict(allShown));
+        std::printf("goal: every datagram read is shown, and none left unread: %s\n",
+                    verdict(allShown));
         met = quick && allShown;
     } else {
         const bool noLoss = lost == 0 && readNotShown == 0 && malformed == 0;

@@ -165,11 +165,12 @@ void UdpLink::sendTo(const QByteArray &datagram, const QHostAddress &address)
 void UdpLink::readPending(QUdpSocket *socket)
 {
     // Whatever is left now is still pending when control returns to the event loop, so the
-    // socket notifies again on its next turn.
+    // socket notifies again on its next turn. At least one datagram is read whatever the
+    // clock says: a notification left without a read is the socket's last.
     QElapsedTimer turn;
     turn.start();
     for (int read = 0; read < DatagramsPerTurn && socket->hasPendingDatagrams() &&
-                       !turn.hasExpired(MillisecondsPerTurn);
+                       (read == 0 || !turn.hasExpired(MillisecondsPerTurn));
          ++read) {
         const qint64 size = socket->pendingDatagramSize();
         const QNetworkDatagram datagram = socket->receiveDatagram(MaxDatagramSize);
