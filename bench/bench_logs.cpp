@@ -36,8 +36,9 @@ struct LogCase
 
 struct Cost
 {
-    double appendUs;  // model and box, no repaint
-    double repaintUs; // the same, each append followed by a pass of the event loop
+    double appendUs;  // model and box, no event loop
+    double repaintUs; // the same, each append followed by a pass of the event loop (the box
+                      // repaints when a frame is due)
 };
 
 double median(std::vector<double> values)
@@ -185,8 +186,7 @@ int main(int argc, char *argv[])
         return measureMemory({cases.begin(), cases.begin() + 3});
 
     std::printf("Cost of one append, median of 5 batches of 500 (microseconds)\n");
-    std::printf("%-36s %12s %10s %16s %9s\n", "log", "holds", "append", "append+repaint",
-                "RSS MiB");
+    std::printf("%-36s %12s %10s %16s %9s\n", "log", "holds", "append", "append+loop", "RSS MiB");
     int counter = 0;
     for (const LogCase &log : cases) {
         std::vector<Cost> costs;
@@ -198,7 +198,7 @@ int main(int argc, char *argv[])
                         residentMiB());
             std::fflush(stdout);
         }
-        std::printf("%-36s ratio largest/smallest: append %.2f, append+repaint %.2f\n", log.name,
+        std::printf("%-36s ratio largest/smallest: append %.2f, append+loop %.2f\n", log.name,
                     costs.back().appendUs / costs.front().appendUs,
                     costs.back().repaintUs / costs.front().repaintUs);
         if (!quick) {
