@@ -3,7 +3,10 @@
 // ratio of the cost at its largest size to the cost at its smallest.
 //
 //   bench_logs [--quick]      --quick stops at a tenth of the sizes (a smoke run)
+//   bench_logs --memory       fills all three logs until they drop their oldest text, and
+//                             prints the memory each one added (goal: under 300 MiB in all)
 
+#include "benchsupport.h"
 #include "hex.h"
 #include "recorders.h"
 #include "session.h"
@@ -12,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -34,21 +36,10 @@ struct LogCase
 
 struct Cost
 {
-    double appendUs;  // model and box, no repaint
-    double repaintUs; // the same, each append followed by a pass of the event loop
+    double appendUs;  // model and box, no event loop
+    double repaintUs; // the same, each append followed by a pass of the event loop (the box
+                      // repaints when a frame is due)
 };
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 double median(std::vector<double> values)
 {
@@ -64,6 +55,43 @@ void fillTo(const LogCase &log, qsizetype target, int &counter)
             QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
+}
+
+// Full: from here on every append drops the oldest text as well.
+void fillUntilFull(const LogCase &log, int &counter)
+{
+    bool full = false;
+    const auto connection = QObject::connect(log.log, &TextLog::frontDropped, [&] { full = true; });
+    while (!full) {
+        log.append(counter++);
+        if (counter % 4096 == 0)
+            QCoreApplication::processEvents();
+    }
+    QObject::disconnect(connection);
+    QCoreApplication::processEvents();
+}
+
+// All three logs full, one after the other, each with its usual kind of text.
+int measureMemory(const std::vector<LogCase> &logs)
+{
+    std::printf("Memory added by full logs (resident set, MiB)\n");
+    const double start = residentMiB();
+    double before = start;
+    int counter = 0;
+    for (const LogCase &log : logs) {
+        fillUntilFull(log, counter);
+        const double after = residentMiB();
+        std::printf("%-36s %9lld lines %11lld characters   added %6.0f MiB (store %.0f MiB)\n",
+                    log.name, static_cast<long long>(log.log->lineCount()),
+                    static_cast<long long>(log.log->charCount()), after - before,
+                    double(log.log->storageBytes()) / (1024 * 1024));
+        std::fflush(stdout);
+        before = after;
+    }
+    const double total = before - start;
+    std::printf("all three full: added %.0f MiB, resident %.0f MiB\n", total, before);
+    std::printf("goal: all three logs full under 300 MiB: %s\n", total < 300 ? "met" : "NOT MET");
+    return total < 300 ? 0 : 1;
 }
 
 Cost measure(const LogCase &log, qsizetype target, int &counter)
@@ -155,9 +183,11 @@ int main(int argc, char *argv[])
         {"RX hex log (Memo2), serial run-on", "bytes", byteSizes, &session.rxHexLog(),
          [&](int n) { session.rxHexLog().appendText(protocol::receiveChunkText(sequenceBytes(n, 8))); }});
 
+    if (app.arguments().contains(QStringLiteral("--memory")))
+        return measureMemory({cases.begin(), cases.begin() + 3});
+
     std::printf("Cost of one append, median of 5 batches of 500 (microseconds)\n");
-    std::printf("%-36s %12s %10s %16s %9s\n", "log", "holds", "append", "append+repaint",
-                "RSS MiB");
+    std::printf("%-36s %12s %10s %16s %9s\n", "log", "holds", "append", "append+loop", "RSS MiB");
     int counter = 0;
     for (const LogCase &log : cases) {
         std::vector<Cost> costs;
@@ -169,20 +199,11 @@ int main(int argc, char *argv[])
                         residentMiB());
             std::fflush(stdout);
         }
-        std::printf("%-36s ratio largest/smallest: append %.2f, append+repaint %.2f\n", log.name,
+        std::printf("%-36s ratio largest/smallest: append %.2f, append+loop %.2f\n", log.name,
                     costs.back().appendUs / costs.front().appendUs,
                     costs.back().repaintUs / costs.front().repaintUs);
         if (!quick) {
-            // Full: from here on every append drops the oldest text as well.
-            bool full = false;
-            const auto connection =
-                QObject::connect(log.log, &TextLog::frontDropped, [&] { full = true; });
-            while (!full) {
-                log.append(counter++);
-                if (counter % 4096 == 0)
-                    QCoreApplication::processEvents();
-            }
-            QObject::disconnect(connection);
+            fillUntilFull(log, counter);
             const Cost cost = measure(log, log.size(), counter);
             std::printf(
                 "%-36s %8lld %-5s %10.2f %16.2f %9.0f  (full: oldest dropped on each append)\n",

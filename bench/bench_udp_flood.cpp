@@ -1,8 +1,20 @@
-// A flood of datagrams from loopback into the real main window, with MONITOR open: are all
-// of them shown, and how long does the event loop leave a repeating timer waiting?
+// Datagrams from a feeder process on loopback into the real main window, MONITOR shown.
 //
-//   bench_udp_flood [--rate N] [--seconds S]      defaults: 10000 datagrams a second, 10 s
+//   bench_udp_flood            10,000 datagrams a second for 10 s
+//                              goals: none lost; the program under half a core
+//   bench_udp_flood --storm    up to 160,000 datagrams a second for 5 s from a feeder at nice 19,
+//                              more than the program can read
+//                              goals: input answered within 100 ms at the 99th percentile;
+//                              every datagram the program read is shown
+//   --rate N --seconds S --nice N   change the load
+//
+// The feeder (bench_feeder) sends only to 127.0.0.1. Meanwhile an input probe on another
+// thread posts a press of "COMFORM" to the user-interface thread every 20 ms, the way the
+// window system passes input on, and a loopback "controller" on a thread of its own stamps
+// the arrival of each COMFORM datagram: from post to arrival is the time the input took to
+// be answered. CPU is this process's CPU time over the wall time of the feed.
 
+#include "benchsupport.h"
 #include "formdriver.h"
 #include "logview.h"
 #include "recorders.h"
@@ -10,13 +22,10 @@
 #include "textlog.h"
 #include "tform1.h"
 #include "tform2.h"
-#include "udpreceiver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QTimer>
-#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -29,30 +38,101 @@
 
 namespace {
 
-// Sends `total` datagrams to 127.0.0.1:port at `rate` a second, each carrying its number.
-void flood(quint16 port, int rate, int total, std::atomic<int> &sent, std::atomic<int> &failed)
+qint64 nowNs()
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const auto start = std::chrono::steady_clock::now();
-    for (int n = 0; n < total; ++n) {
-        const auto due = start + std::chrono::microseconds(qint64(n) * 1'000'000 / rate);
-        if (n % 10 == 0)
-            std::this_thread::sleep_until(due); // in bursts of ten
-        const unsigned char datagram[9] = {
-            0x01,           0x00,      0x01, 0x20, quint8(n >> 24), quint8(n >> 16),
-            quint8(n >> 8), quint8(n), 0x04};
-        if (::sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr *>(&to),
-                     sizeof to) == sizeof datagram)
-            ++sent;
-        else
-            ++failed;
-    }
-    ::close(fd);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
+
+// A controller on 127.0.0.1 that notes when each datagram arrives.
+class StampingReceiver
+{
+public:
+    StampingReceiver()
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof at;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&at), &length) != 0)
+            qFatal("cannot bind the loopback controller");
+        m_port = ntohs(at.sin_port);
+        timeval wait{0, 100'000};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        m_thread = std::thread([this] {
+            char buffer[2048];
+            while (!m_stop) {
+                if (::recv(m_fd, buffer, sizeof buffer, 0) > 0)
+                    m_arrivals.push_back(nowNs());
+            }
+        });
+    }
+    ~StampingReceiver()
+    {
+        stop();
+        ::close(m_fd);
+    }
+    quint16 port() const { return m_port; }
+    // Arrival times, once stopped.
+    const std::vector<qint64> &stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_arrivals;
+    }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::vector<qint64> m_arrivals;
+};
+
+// Posts a press of a button to the user-interface thread at a steady pace.
+class InputProbe
+{
+public:
+    InputProbe(QPushButton *button, int intervalMs) : m_button(button)
+    {
+        m_thread = std::thread([this, intervalMs] {
+            auto due = std::chrono::steady_clock::now();
+            while (!m_stop) {
+                due += std::chrono::milliseconds(intervalMs);
+                std::this_thread::sleep_until(due);
+                const qint64 posted = nowNs();
+                m_posted.push_back(posted);
+                QMetaObject::invokeMethod(
+                    m_button,
+                    [this, posted] {
+                        m_handledAfter.push_back(double(nowNs() - posted) / 1e6);
+                        m_button->click();
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+    ~InputProbe() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    const std::vector<qint64> &posted() const { return m_posted; }
+    const std::vector<double> &handledAfterMs() const { return m_handledAfter; }
+
+private:
+    QPushButton *m_button;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::vector<qint64> m_posted;       // written by the probe's thread until stopped
+    std::vector<double> m_handledAfter; // written on the user-interface thread
+};
 
 int numberInLine(const QString &line)
 {
@@ -65,6 +145,19 @@ int numberInLine(const QString &line)
     return ok ? n : -1;
 }
 
+int numberInDatagram(const QByteArray &data)
+{
+    if (data.size() != 9)
+        return -1;
+    return int(quint32(quint8(data[4])) << 24 | quint32(quint8(data[5])) << 16 |
+               quint32(quint8(data[6])) << 8 | quint32(quint8(data[7])));
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT MET";
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -73,20 +166,23 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const bool storm = args.contains(QStringLiteral("--storm"));
     const auto option = [&](const QString &name, int fallback) {
         const qsizetype at = args.indexOf(name);
         return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
     };
-    const int rate = option(QStringLiteral("--rate"), 10'000);
-    const int seconds = option(QStringLiteral("--seconds"), 10);
-    const int total = rate * seconds;
+    const int rate = option(QStringLiteral("--rate"), storm ? 160'000 : 10'000);
+    const int seconds = option(QStringLiteral("--seconds"), storm ? 5 : 10);
+    const int niceness = option(QStringLiteral("--nice"), storm ? 19 : 0);
+    constexpr int ProbeIntervalMs = 20;
 
     RecordingMessages messages;
     RecordingPauses pauses;
-    UdpReceiver controller; // where the program's own sends would go: loopback, never used here
+    StampingReceiver controller;
     SessionOptions options;
     options.pause = pauses.function();
     options.udpDestinationPort = controller.port();
+    options.broadcastAddress = QHostAddress(QHostAddress::LocalHost);
     Session session(messages, options);
     TForm1 form(session);
     form.show();
@@ -94,86 +190,134 @@ int main(int argc, char *argv[])
     clickControl(control<QPushButton>(&form, QStringLiteral("Button17")));
     clickControl(control<QWidget>(&form, QStringLiteral("Panel2")));
     clickControl(control<QPushButton>(&form, QStringLiteral("Button2")));
+    typeInto(control<QWidget>(&form, QStringLiteral("Edit1")), QStringLiteral("127.0.0.1"));
+    clickControl(control<QPushButton>(&form, QStringLiteral("Button6")));
     clickControl(control<QPushButton>(&form, QStringLiteral("Button5")));
     TForm2 *monitor = form.monitorWindow();
-    if (!session.udp().isActive() || !monitor->isVisible()) {
-        std::fprintf(stderr, "could not set up: UDP active %d, MONITOR shown %d\n",
-                     session.udp().isActive(), monitor->isVisible());
+    UdpLink &link = session.udp();
+    if (!link.isActive() || !monitor->isVisible() || session.targets().count() != 1) {
+        std::fprintf(stderr, "could not set up: UDP active %d, MONITOR shown %d\n", link.isActive(),
+                     monitor->isVisible());
         return 1;
     }
+    const quint16 port = link.boundPort();
     const TextLog &log = session.rxHexLog();
 
-    // The probe: a 5 ms timer; each tick notes how late it came.
-    constexpr int TickMs = 5;
-    std::vector<double> lateness;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = clock.nsecsElapsed();
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        lateness.push_back(double(now - lastTick) / 1e6 - TickMs);
-        lastTick = now;
-    });
-    probe.start(TickMs);
+    std::vector<int> read;
+    read.reserve(size_t(rate) * size_t(seconds));
+    QObject::connect(&link, &UdpLink::datagramReceived,
+                     [&](const QByteArray &data) { read.push_back(numberInDatagram(data)); });
 
-    std::atomic<int> sent{0}, failed{0};
-    std::atomic<bool> done{false};
-    const qint64 startNs = clock.nsecsElapsed();
-    std::thread sender([&] {
-        flood(session.udp().boundPort(), rate, total, sent, failed);
-        done = true;
-    });
-    // Run until the sender is through and every datagram sent is in, or 5 s after it stopped.
-    QElapsedTimer drain;
-    while (true) {
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (!done)
-            continue;
-        if (!drain.isValid())
-            drain.start();
-        if (log.lineCount() >= sent || drain.elapsed() > 5000)
-            break;
+    const QString loadBefore = loadAverage();
+    const qint64 dropsBefore = kernelDropsOnPort(port);
+    // A storm ends on time, whatever the feeder managed to send; a flood sends every datagram.
+    Feeder feeder({QStringLiteral("udp"), QString::number(port), QString::number(rate),
+                   QString::number(seconds), QString::number(niceness),
+                   storm ? QStringLiteral("stop") : QStringLiteral("catch-up")});
+    CpuShare cpu;
+    cpu.start();
+    InputProbe probe(control<QPushButton>(&form, QStringLiteral("Button7")), ProbeIntervalMs);
+
+    bool reported = false;
+    runEventLoopUntil([&] { return (reported = feeder.takeReport()) || feeder.finished(); });
+    if (!reported) {
+        std::fprintf(stderr, "feeder ended without a report\n");
+        return 1;
     }
-    const double elapsedS = double(clock.nsecsElapsed() - startNs) / 1e9;
-    sender.join();
-    probe.stop();
-
-    std::vector<bool> seen(size_t(total), false);
-    int duplicates = 0, malformed = 0;
-    for (const QString &line : log.lines()) {
-        const int n = numberInLine(line);
-        if (n < 0 || n >= total) {
-            ++malformed;
-            continue;
+    const double feedCpuShare = cpu.share();
+    const double feedWall = cpu.wallSeconds();
+    // What is still queued for the program: until all is read, or nothing more comes for 1 s.
+    QElapsedTimer quiet;
+    quiet.start();
+    size_t lastRead = read.size();
+    runEventLoopUntil([&] {
+        if (read.size() != lastRead) {
+            lastRead = read.size();
+            quiet.restart();
         }
-        duplicates += seen[size_t(n)] ? 1 : 0;
-        seen[size_t(n)] = true;
+        return qint64(read.size()) >= feeder.sent() || quiet.elapsed() > 1000;
+    });
+    probe.stop();
+    runEventLoopFor(500);
+    const std::vector<qint64> &arrivals = controller.stop();
+    const qint64 kernelDrops = kernelDropsOnPort(port) - dropsBefore;
+    const qint64 linkDrops = link.datagramsDropped();
+    const QString loadAfter = loadAverage();
+
+    // Shown: the log holds, in order, every datagram read.
+    const QStringList lines = log.lines();
+    size_t next = 0;
+    qint64 malformed = 0;
+    for (const QString &line : lines) {
+        const int n = numberInLine(line);
+        if (n < 0)
+            ++malformed;
+        else if (next < read.size() && read[next] == n)
+            ++next;
     }
-    const auto missing = std::count(seen.begin(), seen.end(), false);
+    const qint64 readNotShown = qint64(read.size() - next);
+    const qint64 lost = feeder.sent() - qint64(read.size());
+    const QStringList onScreen = control<LogView>(monitor, QStringLiteral("Memo2"))->visibleRows();
+    const QString lastLine =
+        read.empty() ? QString()
+                     : QStringLiteral("01000120%1").arg(read.back(), 8, 16, QLatin1Char('0')) +
+                           QStringLiteral("04\"");
+    const bool lastOnScreen =
+        !read.empty() && onScreen.join(QString()).contains(lastLine, Qt::CaseInsensitive);
 
-    std::vector<double> sorted = lateness;
-    std::sort(sorted.begin(), sorted.end());
-    const auto percentile = [&](double p) {
-        return sorted.empty() ? 0.0 : sorted[size_t(p * (sorted.size() - 1))];
-    };
+    std::vector<double> answered;
+    for (size_t i = 0; i < arrivals.size() && i < probe.posted().size(); ++i)
+        answered.push_back(double(arrivals[i] - probe.posted()[i]) / 1e6);
+    const qint64 unanswered = qint64(probe.posted().size()) - qint64(arrivals.size());
 
-    std::printf("flood: %d datagrams of 9 bytes at %d a second (%d s), from 127.0.0.1 into TForm1, "
-                "MONITOR shown\n",
-                total, rate, seconds);
-    std::printf("sent %d, send failures %d, run time %.2f s\n", int(sent), int(failed), elapsedS);
-    std::printf(
-        "RX hex log: %lld lines; missing %lld, duplicated %d, malformed %d, error boxes %lld\n",
-        static_cast<long long>(log.lineCount()), static_cast<long long>(missing), duplicates,
-        malformed, static_cast<long long>(messages.errors.size()));
-    std::printf("event loop, %d ms timer, %zu ticks: lateness median %.2f ms, 99.9%% %.2f ms, "
-                "worst %.2f ms\n",
-                TickMs, lateness.size(), percentile(0.5), percentile(0.999),
-                sorted.empty() ? 0.0 : sorted.back());
-    const QStringList onScreen =
-        control<LogView>(monitor, QStringLiteral("Memo2"))->visiblePieces();
-    std::printf("MONITOR RX hex log, last line on screen: %s\n",
-                onScreen.isEmpty() ? "(none)" : qPrintable(onScreen.last()));
-    return missing == 0 && malformed == 0 ? 0 : 1;
+    std::printf("UDP flood into TForm1 with MONITOR shown: %d datagrams/s of 9 bytes for %d s, "
+                "feeder at nice %d, from 127.0.0.1\n",
+                rate, seconds, niceness);
+    std::printf("load average before %s, after %s\n", qPrintable(loadBefore),
+                qPrintable(loadAfter));
+    std::printf("offered %lld in %.2f s (%.0f/s), send failures %lld\n",
+                static_cast<long long>(feeder.sent()), feeder.seconds(),
+                double(feeder.sent()) / feeder.seconds(), static_cast<long long>(feeder.failed()));
+    std::printf("read by the program %zu, lost %lld (%.3f %%): dropped by the kernel for want "
+                "of room %lld, left unread %lld\n",
+                read.size(), static_cast<long long>(lost),
+                100.0 * double(lost) / double(qMax<qint64>(1, feeder.sent())),
+                static_cast<long long>(kernelDrops), static_cast<long long>(lost - kernelDrops));
+    std::printf("receive buffer %d bytes as the system reports it (asked for %d); drops the "
+                "link counted %lld\n",
+                link.receiveBufferSize(), UdpLink::ReceiveBufferRequest,
+                static_cast<long long>(linkDrops));
+    std::printf("RX hex log: %lld lines, %lld malformed; read but not shown %lld; last read on "
+                "screen: %s\n",
+                static_cast<long long>(log.lineCount()), static_cast<long long>(malformed),
+                static_cast<long long>(readNotShown), lastOnScreen ? "yes" : "no");
+    std::printf("CPU during the feed: %.3f of a core (%.2f s CPU over %.2f s)\n", feedCpuShare,
+                feedCpuShare * feedWall, feedWall);
+    std::printf("input (COMFORM every %d ms, post to datagram out): %zu posted, %lld unanswered; "
+                "median %.1f ms, 99th percentile %.1f ms, worst %.1f ms; handled after: 99th "
+                "percentile %.1f ms\n",
+                ProbeIntervalMs, probe.posted().size(), static_cast<long long>(unanswered),
+                percentile(answered, 0.5), percentile(answered, 0.99), percentile(answered, 1.0),
+                percentile(probe.handledAfterMs(), 0.99));
+    std::printf("error boxes %lld, resident %.0f MiB\n",
+                static_cast<long long>(messages.errors.size()), residentMiB());
+
+    bool met = true;
+    if (storm) {
+        const bool quick = unanswered <= 0 && percentile(answered, 0.99) < 100.0;
+        const bool allShown =
+            readNotShown == 0 && malformed == 0 && lastOnScreen && lost == kernelDrops;
+        std::printf("goal: input answered within 100 ms at the 99th percentile: %s\n",
+                    verdict(quick));
+        std::printf("goal: every datagram read is shown, and none left unread: %s\n",
+                    verdict(allShown));
+        met = quick && allShown;
+    } else {
+        const bool noLoss = lost == 0 && readNotShown == 0 && malformed == 0;
+        const bool light = feedCpuShare < 0.5;
+        std::printf("goal: 0 lost at %d/s for %d s: %s\n", rate, seconds, verdict(noLoss));
+        std::printf("goal: under half a core: %s\n", verdict(light));
+        met = noLoss && light;
+    }
+    return met ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "textlog.h"
 
+#include <algorithm>
+
 namespace {
 
 qsizetype indexOfLineBreak(QStringView text)
@@ -12,9 +14,9 @@ qsizetype indexOfLineBreak(QStringView text)
     return -1;
 }
 
-// Dropping is spread over appends: a long line at the front goes a few pieces per append
-// rather than all at once.
-constexpr qsizetype ExtraDropsPerAppend = 8;
+// When the oldest text of a line is dropped, the line starts after a blank where there is
+// one this close, so that it begins with a whole word (a whole byte of the hex log).
+constexpr qint64 WordSearch = 16;
 
 } // namespace
 
@@ -22,27 +24,36 @@ TextLog::TextLog(QObject *parent) : TextLog(Limits(), parent) {}
 
 TextLog::TextLog(const Limits &limits, QObject *parent) : QObject(parent), m_limits(limits) {}
 
-qsizetype TextLog::lineCount() const
+TextLog::~TextLog() = default;
+
+qsizetype TextLog::charCount() const
 {
-    return m_endedLines + (lastLineOpen() ? 1 : 0);
+    const qsizetype closedLines = lineCount() - (m_open ? 1 : 0);
+    return qsizetype(m_end - m_begin) - closedLines;
+}
+
+qint64 TextLog::lineEnd(qsizetype line) const
+{
+    if (line + 1 < lineCount())
+        return lineStart(line + 1) - 1;
+    return m_open ? m_end : m_end - 1;
 }
 
 void TextLog::appendLine(const QString &line)
 {
-    const qsizetype before = pieceCount();
     m_pendingCr = false;
     if (m_open)
-        endPiece(true);
-    startPiece(); // even for an empty line
-    runOn(line);
-    endPiece(true);
-    dropOldest(before);
+        closeLine();
+    m_lineStarts.push_back(m_end); // even for an empty line
+    m_open = true;
+    put(line);
+    closeLine();
+    dropOldest();
     Q_EMIT appended();
 }
 
 void TextLog::appendText(const QString &text)
 {
-    const qsizetype before = pieceCount();
     QStringView rest(text);
     if (m_pendingCr && rest.startsWith(u'\n'))
         rest = rest.mid(1);
@@ -54,7 +65,7 @@ void TextLog::appendText(const QString &text)
             break;
         }
         runOn(rest.left(lineBreak));
-        endPiece(true);
+        closeLine();
         if (rest.at(lineBreak) == u'\r') {
             if (lineBreak + 1 == rest.size())
                 m_pendingCr = true;
@@ -63,93 +74,136 @@ void TextLog::appendText(const QString &text)
         }
         rest = rest.mid(lineBreak + 1);
     }
-    dropOldest(before);
+    dropOldest();
     Q_EMIT appended();
 }
 
 void TextLog::clear()
 {
-    m_pieces.clear();
+    m_blocks.clear();
+    m_blocksBegin = m_begin = m_end = 0;
+    m_lineStarts.clear();
+    m_wide.clear();
     m_open = false;
     m_pendingCr = false;
-    m_endedLines = 0;
-    m_chars = 0;
     Q_EMIT cleared();
+}
+
+QString TextLog::text(qint64 from, qint64 to) const
+{
+    from = std::max(from, m_begin);
+    to = std::min(to, m_end);
+    if (from >= to)
+        return QString();
+    QString result(qsizetype(to - from), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    for (qint64 at = from; at < to;) {
+        const qint64 offset = at - m_blocksBegin;
+        const char *in = m_blocks[size_t(offset / BlockSize)].get() + offset % BlockSize;
+        const qint64 count = std::min(to - at, BlockSize - offset % BlockSize);
+        for (qint64 i = 0; i < count; ++i)
+            *out++ = char16_t(uchar(in[i]));
+        at += count;
+    }
+    for (auto it = m_wide.lower_bound(from); it != m_wide.end() && it->first < to; ++it)
+        result[qsizetype(it->first - from)] = QChar(it->second);
+    return result;
 }
 
 QStringList TextLog::lines() const
 {
     QStringList result;
-    QString current;
-    for (const Piece &piece : m_pieces) {
-        current += piece.text;
-        if (piece.endsLine) {
-            result.append(current);
-            current.clear();
-        }
-    }
-    if (lastLineOpen())
-        result.append(current);
+    result.reserve(lineCount());
+    for (qsizetype line = 0; line < lineCount(); ++line)
+        result.append(lineText(line));
     return result;
+}
+
+qsizetype TextLog::storageBytes() const
+{
+    // A map node holds its key, value and three links besides the allocator's header.
+    constexpr qsizetype WideEntryBytes = 64;
+    return qsizetype(m_blocks.size()) * BlockSize + lineCount() * qsizetype(sizeof(quint32)) +
+           qsizetype(m_wide.size()) * WideEntryBytes;
 }
 
 void TextLog::runOn(QStringView text)
 {
-    while (!text.isEmpty()) {
-        if (!m_open)
-            startPiece();
-        Piece &last = m_pieces.back();
-        const qsizetype room = PieceLength - last.text.size();
-        // Prefer a new piece between two appends over a cut inside one.
-        if (!last.text.isEmpty() && text.size() > room &&
-            (text.size() <= PieceLength || room <= 0)) {
-            endPiece(false);
-            continue;
-        }
-        qsizetype take = qMin(room, text.size());
-        if (take > 0 && take < text.size() && text.at(take - 1).isHighSurrogate())
-            --take; // never part a surrogate pair
-        if (take <= 0) {
-            endPiece(false);
-            continue;
-        }
-        const QStringView part = text.left(take);
-        last.text += part;
-        m_chars += take;
-        text = text.mid(take);
+    if (text.isEmpty())
+        return;
+    if (!m_open) {
+        m_lineStarts.push_back(m_end);
+        m_open = true;
     }
+    put(text);
 }
 
-void TextLog::startPiece()
+void TextLog::closeLine()
 {
-    m_pieces.push_back(Piece());
-    m_open = true;
-}
-
-void TextLog::endPiece(bool endsLine)
-{
-    if (endsLine) {
-        if (!m_open)
-            startPiece(); // an empty line
-        m_pieces.back().endsLine = true;
-        ++m_endedLines;
-    }
+    if (!m_open)
+        m_lineStarts.push_back(m_end); // an empty line
+    put(u"\n");
     m_open = false;
 }
 
-void TextLog::dropOldest(qsizetype piecesBefore)
+void TextLog::put(QStringView text)
 {
-    const qsizetype budget = qMax<qsizetype>(0, pieceCount() - piecesBefore) + ExtraDropsPerAppend;
-    qsizetype dropped = 0;
-    while (m_pieces.size() > 1 && dropped < budget &&
-           (lineCount() > m_limits.maxLines || m_chars > m_limits.maxChars)) {
-        const Piece &first = m_pieces.front();
-        m_chars -= first.text.size();
-        if (first.endsLine)
-            --m_endedLines;
-        m_pieces.pop_front();
-        ++dropped;
+    const char16_t *in = text.utf16();
+    qsizetype left = text.size();
+    while (left > 0) {
+        const qint64 offset = m_end - m_blocksBegin;
+        const qsizetype inBlock = qsizetype(offset % BlockSize);
+        if (inBlock == 0 && size_t(offset / BlockSize) == m_blocks.size())
+            m_blocks.emplace_back(new char[BlockSize]);
+        char *out = m_blocks[size_t(offset / BlockSize)].get() + inBlock;
+        const qsizetype count = std::min(left, BlockSize - inBlock);
+        for (qsizetype i = 0; i < count; ++i) {
+            const char16_t c = in[i];
+            if (c > 0xFF) {
+                m_wide.emplace_hint(m_wide.end(), m_end + i, c);
+                out[i] = '?';
+            } else {
+                out[i] = char(c);
+            }
+        }
+        in += count;
+        left -= count;
+        m_end += count;
     }
-    if (dropped > 0)
-        Q_EMIT frontDropped(dropped);
+}
+
+void TextLog::dropOldest()
+{
+    const qint64 before = m_begin;
+    while (lineCount() > std::max<qsizetype>(1, m_limits.maxLines)) {
+        m_lineStarts.pop_front();
+        m_begin = m_lineStarts.front();
+    }
+    while (charCount() > m_limits.maxChars) {
+        const qint64 excess = charCount() - m_limits.maxChars;
+        const qint64 firstEnd = lineEnd(0);
+        if (lineCount() > 1 && firstEnd - m_begin <= std::max<qint64>(excess, LongLine)) {
+            m_lineStarts.pop_front();
+            m_begin = m_lineStarts.front();
+            continue;
+        }
+        // Only part of the first line goes.
+        qint64 cut = std::min(m_begin + excess, firstEnd);
+        const QString ahead = text(cut, std::min(cut + WordSearch, firstEnd));
+        const qsizetype blank = ahead.indexOf(u' ');
+        if (blank >= 0)
+            cut += blank + 1;
+        else if (!ahead.isEmpty() && ahead.front().isLowSurrogate())
+            ++cut;
+        m_begin = cut;
+        m_lineStarts.setFront(cut);
+    }
+    if (m_begin == before)
+        return;
+    while (!m_blocks.empty() && m_begin - m_blocksBegin >= BlockSize) {
+        m_blocks.pop_front();
+        m_blocksBegin += BlockSize;
+    }
+    m_wide.erase(m_wide.begin(), m_wide.lower_bound(m_begin));
+    Q_EMIT frontDropped();
 }

@@ -1,37 +1,40 @@
 #pragma once
 
+#include "positionqueue.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <map>
+#include <memory>
 
 // An append-only log of text lines, kept apart from any view of it.
 //
-// The text is held in pieces of bounded length: a line is one piece, or several when it
-// keeps running on (received bytes without line breaks). Appending, and dropping the oldest
-// text once the log is full, touch only the ends, so they cost the same however much the log
-// holds; and a view can lay out each piece on its own instead of one ever-growing line.
+// Every character has a position, counted from the last clear, and so has the end of every
+// line that is closed: an empty line still takes one position. The text is kept one byte a
+// character, in blocks of fixed size (the rare character beyond Latin-1 is noted beside),
+// and a line is just the position where it starts. Appending, and dropping the oldest text
+// once the log is full, touch only the ends, so they cost the same however much the log
+// holds.
 class TextLog : public QObject
 {
     Q_OBJECT
 public:
-    // Once the log holds more than either, the oldest pieces are dropped.
+    // Once the log holds more than either, the oldest text is dropped.
     struct Limits
     {
         qsizetype maxLines = 1 << 20; // a little over a million
         qsizetype maxChars = qsizetype(64) * 1024 * 1024;
     };
-    // Run-on text goes to a fresh piece once the last one would grow past this.
-    static constexpr qsizetype PieceLength = 512;
 
-    struct Piece
-    {
-        QString text;
-        bool endsLine = false; // a line break follows; otherwise the line goes on in the next piece
-    };
+    // When the log is full, lines up to this long go whole; a longer one (run-on received
+    // bytes) may lose just its oldest text.
+    static constexpr qsizetype LongLine = 4096;
 
     explicit TextLog(QObject *parent = nullptr);
     explicit TextLog(const Limits &limits, QObject *parent = nullptr);
+    ~TextLog() override;
 
     // A line of its own: an open last line is closed first. The text is kept as given
     // (the TX log's separator line is a single line feed).
@@ -42,33 +45,55 @@ public:
     void clear();
 
     Limits limits() const { return m_limits; }
-    qsizetype lineCount() const;
-    qsizetype charCount() const { return m_chars; }
-    bool lastLineOpen() const { return !m_pieces.empty() && !m_pieces.back().endsLine; }
+    qsizetype lineCount() const { return m_lineStarts.size(); }
+    // Characters of the lines' text; line ends are not counted.
+    qsizetype charCount() const;
+    bool lastLineOpen() const { return m_open; }
 
-    qsizetype pieceCount() const { return qsizetype(m_pieces.size()); }
-    const Piece &piece(qsizetype index) const { return m_pieces.at(size_t(index)); }
+    // The kept text lies in [beginPosition(), endPosition()).
+    qint64 beginPosition() const { return m_begin; }
+    qint64 endPosition() const { return m_end; }
+    qint64 lineStart(qsizetype line) const { return m_lineStarts.at(line); }
+    // Where the line's text stops: at the position of its end, or at endPosition() for an
+    // open last line.
+    qint64 lineEnd(qsizetype line) const;
+    bool lineClosed(qsizetype line) const { return line + 1 < lineCount() || !m_open; }
+    // The line that a position belongs to, its end included.
+    qsizetype lineAt(qint64 position) const { return m_lineStarts.upperBound(position) - 1; }
 
-    // Whole lines, joined from their pieces: for reading and copying, not for every append.
+    // The text between two kept positions; a line's end reads as a line feed.
+    QString text(qint64 from, qint64 to) const;
+    QString lineText(qsizetype line) const { return text(lineStart(line), lineEnd(line)); }
+    // Whole lines: for reading and copying, not for every append.
     QStringList lines() const;
+
+    // Memory the text and its line starts take, as allocated.
+    qsizetype storageBytes() const;
 
 Q_SIGNALS:
     // One append is complete, with any drop it caused.
     void appended();
-    // The oldest pieces were dropped (before the appended() of the append that caused it).
-    void frontDropped(qsizetype pieces);
+    // The oldest text was dropped: beginPosition() moved on (before the appended() of the
+    // append that caused it).
+    void frontDropped();
     void cleared();
 
 private:
+    static constexpr qsizetype BlockSize = 64 * 1024;
+
     void runOn(QStringView text);
-    void startPiece();
-    void endPiece(bool endsLine);
-    void dropOldest(qsizetype piecesBefore);
+    void closeLine();
+    void put(QStringView text);
+    void dropOldest();
+    void dropTo(qint64 position);
 
     Limits m_limits;
-    std::deque<Piece> m_pieces;
-    bool m_open = false;      // the last piece takes more text
-    bool m_pendingCr = false; // a CR ended the last text; an LF next belongs to it
-    qsizetype m_endedLines = 0;
-    qsizetype m_chars = 0;
+    std::deque<std::unique_ptr<char[]>> m_blocks; // the first one starts at m_blocksBegin
+    qint64 m_blocksBegin = 0;
+    qint64 m_begin = 0;
+    qint64 m_end = 0;
+    PositionQueue m_lineStarts;
+    std::map<qint64, char16_t> m_wide; // characters beyond Latin-1, by position
+    bool m_open = false;               // the last line takes more text
+    bool m_pendingCr = false;          // a CR ended the last text; an LF next belongs to it
 };

@@ -3,8 +3,17 @@
 #include "conversion.h"
 #include "ipv4.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
+#include <QVariant>
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -14,6 +23,44 @@ QString peerText(const QHostAddress &address)
     bool isV4 = false;
     const quint32 v4 = address.toIPv4Address(&isV4);
     return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+void requestReceiveBuffer(QUdpSocket &socket)
+{
+#ifdef Q_OS_LINUX
+    // Beyond net.core.rmem_max where the program has the right to; capped otherwise.
+    const int request = UdpLink::ReceiveBufferRequest;
+    if (::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE, &request,
+                     sizeof request) == 0)
+        return;
+#endif
+    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                           UdpLink::ReceiveBufferRequest);
+}
+
+// Linux counts, per socket, the datagrams it dropped for want of room: the last column of
+// /proc/net/udp and /proc/net/udp6, on the line of the socket's inode.
+qint64 droppedOn(const QUdpSocket &socket)
+{
+#ifdef Q_OS_LINUX
+    struct stat status = {};
+    if (::fstat(int(socket.socketDescriptor()), &status) != 0)
+        return -1;
+    const QByteArray inode = QByteArray::number(quint64(status.st_ino));
+    for (const char *table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 10 && fields.at(9) == inode)
+                return fields.last().toLongLong();
+        }
+    }
+#else
+    Q_UNUSED(socket);
+#endif
+    return -1;
 }
 
 } // namespace
@@ -33,6 +80,23 @@ bool UdpLink::isActive() const
 quint16 UdpLink::boundPort() const
 {
     return m_ipv4 ? m_ipv4->localPort() : 0;
+}
+
+int UdpLink::receiveBufferSize() const
+{
+    return m_ipv4 ? m_ipv4->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt()
+                  : 0;
+}
+
+qint64 UdpLink::datagramsDropped() const
+{
+    qint64 dropped = -1;
+    for (const QUdpSocket *socket : {m_ipv4.get(), m_ipv6.get()}) {
+        const qint64 onSocket = socket ? droppedOn(*socket) : -1;
+        if (onSocket >= 0)
+            dropped = std::max<qint64>(dropped, 0) + onSocket;
+    }
+    return dropped;
 }
 
 void UdpLink::activate(quint16 localPort)
@@ -55,6 +119,7 @@ void UdpLink::activate(quint16 localPort)
     for (QUdpSocket *socket : {m_ipv4.get(), m_ipv6.get()}) {
         if (!socket)
             continue;
+        requestReceiveBuffer(*socket);
         connect(socket, &QUdpSocket::readyRead, this, [this, socket] { readPending(socket); });
         connect(socket, &QUdpSocket::errorOccurred, this,
                 [this, socket] { reportSocketError(socket); });
@@ -104,7 +169,14 @@ void UdpLink::sendTo(const QByteArray &datagram, const QHostAddress &address)
 
 void UdpLink::readPending(QUdpSocket *socket)
 {
-    while (socket->hasPendingDatagrams()) {
+    // Whatever is left now is still pending when control returns to the event loop, so the
+    // socket notifies again on its next turn. At least one datagram is read whatever the
+    // clock says: a notification left without a read is the socket's last.
+    QElapsedTimer turn;
+    turn.start();
+    for (int read = 0; read < DatagramsPerTurn && socket->hasPendingDatagrams() &&
+                       (read == 0 || !turn.hasExpired(MillisecondsPerTurn));
+         ++read) {
         const qint64 size = socket->pendingDatagramSize();
         const QNetworkDatagram datagram = socket->receiveDatagram(MaxDatagramSize);
         if (!datagram.senderAddress().isNull())

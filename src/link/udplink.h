@@ -15,6 +15,15 @@ class UdpLink : public QObject
 public:
     static constexpr quint16 DefaultDestinationPort = 50000;
     static constexpr int MaxDatagramSize = 8192;
+    // Asked of the system for each socket, so that a busy moment does not cost datagrams.
+    // The system may grant less: Linux caps it at net.core.rmem_max unless the program may
+    // force it (root), and reports twice what it grants, counting its own bookkeeping.
+    static constexpr int ReceiveBufferRequest = 8 * 1024 * 1024;
+    // Read at most this many datagrams, or for this long, on one notification; then input,
+    // timers and painting have their turn before more is read. What cannot be read in time
+    // the system drops when the buffer is full.
+    static constexpr int DatagramsPerTurn = 256;
+    static constexpr int MillisecondsPerTurn = 4;
 
     explicit UdpLink(quint16 destinationPort = DefaultDestinationPort, QObject *parent = nullptr);
     ~UdpLink() override;
@@ -22,6 +31,11 @@ public:
     quint16 destinationPort() const { return m_destinationPort; }
     bool isActive() const;
     quint16 boundPort() const; // the local port actually bound, 0 when inactive
+    // The receive buffer of the IPv4 socket as the system reports it; 0 when inactive.
+    int receiveBufferSize() const;
+    // Datagrams the system dropped on the link's sockets for want of room, as it counts
+    // them since they were opened; -1 where the system does not tell.
+    qint64 datagramsDropped() const;
 
     void activate(quint16 localPort); // throws AppError when the port cannot be bound
     void deactivate();

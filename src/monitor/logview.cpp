@@ -1,34 +1,165 @@
 #include "logview.h"
 
+#include "logviewaccessible.h"
 #include "textlog.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QBasicTimer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
-#include <QTextLayout>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr int Margin = 4;
-constexpr char16_t ControlPictures = 0x2400; // U+2400 SYMBOL FOR NULL onwards
-constexpr char16_t DeletePicture = 0x2421;
+constexpr qreal CodePadding = 1; // around the code of a character shown by its code
+constexpr qsizetype WrapChunk = 4096;
 
-bool needsMapping(QChar c)
+bool hiddenInLine(char16_t c)
 {
-    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+    return c == u'\r' || c == u'\n';
+}
+
+bool shownByCode(char16_t c)
+{
+    if (c < 0x20)
+        return !hiddenInLine(c);
+    return c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0xA0 || c == 0xAD;
+}
+
+QString codeText(char16_t c)
+{
+    return QStringLiteral("<%1>").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QColor codeBackground(const QPalette &palette)
+{
+    QColor color = palette.color(QPalette::Text);
+    color.setAlpha(28);
+    return color;
 }
 
 } // namespace
 
-LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent)
+// A scroll bar that paints again only when it would look different: a log that grows at
+// the end changes range and value every frame, mostly without moving the handle a pixel.
+class LogView::ScrollBar : public QScrollBar
 {
+public:
+    explicit ScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent) {}
+
+    void setRangeAndValue(int maximum, int value)
+    {
+        m_holding = true;
+        setRange(0, maximum);
+        setValue(value);
+        m_holding = false;
+        if (look() != m_look)
+            QScrollBar::sliderChange(SliderValueChange);
+        m_look = look();
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (m_holding)
+            return;
+        m_look = look();
+        QScrollBar::sliderChange(change);
+    }
+
+private:
+    struct Look
+    {
+        QRect handle;
+        bool atTop = false;
+        bool atBottom = false;
+        bool operator!=(const Look &other) const
+        {
+            return handle != other.handle || atTop != other.atTop || atBottom != other.atBottom;
+        }
+    };
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                        this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    bool m_holding = false;
+    Look m_look;
+};
+
+// One clock for all log boxes, at the screen's pace: the boxes with new text take it in on
+// the same tick, so their window repaints once a frame however many of them changed.
+class LogView::FrameClock : public QObject
+{
+public:
+    static FrameClock &instance()
+    {
+        static QPointer<FrameClock> clock;
+        if (!clock)
+            clock = new FrameClock(QCoreApplication::instance());
+        return *clock;
+    }
+
+    void request(LogView *view)
+    {
+        if (isWaiting(view))
+            return;
+        m_waiting.emplace_back(view);
+        if (m_timer.isActive())
+            return;
+        const QScreen *screen = view->screen();
+        const qreal rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+        m_timer.start(qBound(8, qRound(1000 / rate), 40), this);
+    }
+    bool isWaiting(const LogView *view) const
+    {
+        return std::any_of(m_waiting.begin(), m_waiting.end(),
+                           [view](const QPointer<LogView> &waiting) { return waiting == view; });
+    }
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_timer.timerId())
+            return QObject::timerEvent(event);
+        m_timer.stop();
+        for (const QPointer<LogView> &view : std::exchange(m_waiting, {})) {
+            if (view)
+                view->takeIn();
+        }
+    }
+
+private:
+    using QObject::QObject;
+
+    QBasicTimer m_timer;
+    std::vector<QPointer<LogView>> m_waiting;
+};
+
+LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent), m_bar(new ScrollBar(this))
+{
+    setVerticalScrollBar(m_bar);
+    static const bool accessibleInstalled =
+        (QAccessible::installFactory(&LogViewAccessible::create), true);
+    Q_UNUSED(accessibleInstalled);
+
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -38,20 +169,14 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent)
 
 LogView::~LogView() = default;
 
-QString LogView::shownText(const QString &text)
+QString LogView::shownText(QStringView text)
 {
-    if (std::none_of(text.cbegin(), text.cend(), needsMapping))
-        return text;
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
-        if (c == u'\r' || c == u'\n')
-            continue;
-        if (c.unicode() == 0x7F)
-            shown += QChar(DeletePicture);
-        else if (c.unicode() < 0x20)
-            shown += QChar(char16_t(ControlPictures + c.unicode()));
-        else
+        if (shownByCode(c.unicode()))
+            shown += codeText(c.unicode());
+        else if (!hiddenInLine(c.unicode()))
             shown += c;
     }
     return shown;
@@ -65,181 +190,442 @@ void LogView::showLog(TextLog &log)
     connect(&log, &TextLog::appended, this, &LogView::logAppended);
     connect(&log, &TextLog::frontDropped, this, &LogView::logDropped);
     connect(&log, &TextLog::cleared, this, &LogView::logCleared);
-    logCleared();
-    logAppended();
+    m_anchor = m_cursor = log.beginPosition();
+    m_selecting = false;
+    rewrap();
+}
+
+void LogView::setWrap(Wrap wrap)
+{
+    if (wrap == m_wrap)
+        return;
+    m_wrap = wrap;
+    rewrap();
 }
 
 void LogView::logAppended()
 {
-    QScrollBar *bar = verticalScrollBar();
-    bar->setRange(0, int(qMax<qsizetype>(0, m_log->pieceCount() - 1)));
-    bar->setValue(bar->maximum());
-    viewport()->update();
+    m_textArrived = true;
+    if (isVisible()) // a hidden box takes in what it missed when it is shown
+        FrameClock::instance().request(this);
 }
 
-void LogView::logDropped(qsizetype pieces)
+void LogView::logDropped()
 {
-    m_firstNumber += pieces;
-    const Position first{m_firstNumber, 0};
-    m_anchor = std::max(m_anchor, first);
-    m_cursor = std::max(m_cursor, first);
+    const qint64 begin = m_log->beginPosition();
+    m_anchor = std::max(m_anchor, begin);
+    m_cursor = std::max(m_cursor, begin);
+    m_textDropped = true;
 }
 
 void LogView::logCleared()
 {
-    m_firstNumber = 0;
-    m_anchor = m_cursor = Position();
+    m_anchor = m_cursor = 0;
     m_selecting = false;
-    verticalScrollBar()->setRange(0, 0);
+    rewrap();
+}
+
+bool LogView::framePending() const
+{
+    return FrameClock::instance().isWaiting(this);
+}
+
+void LogView::takeIn()
+{
+    if (!m_log || !(m_textArrived || m_textDropped))
+        return;
+    const bool dropped = std::exchange(m_textDropped, false);
+    if (dropped) {
+        const qint64 begin = m_log->beginPosition();
+        qsizetype droppedRows = 0;
+        if (m_wrapped <= begin) {
+            droppedRows = m_rows.size();
+            m_rows.clear();
+            m_wrapped = begin;
+        } else {
+            while (m_rows.size() > 1 && m_rows.at(1) <= begin) {
+                m_rows.pop_front();
+                ++droppedRows;
+            }
+            if (!m_rows.empty() && m_rows.front() < begin)
+                m_rows.setFront(begin);
+        }
+        // The rows on screen stay where they are.
+        m_shiftingRows = true;
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(int(std::max<qsizetype>(0, bar->value() - droppedRows)));
+        m_shiftingRows = false;
+    }
+    const bool arrived = std::exchange(m_textArrived, false);
+    const qsizetype openRow = m_rows.size() - 1;
+    if (arrived)
+        wrapNewText();
+    updateScrollBar(arrived);
+    if (dropped || !arrived || openRow < 0) {
+        viewport()->update();
+    } else {
+        // Scrolling moved what was on screen already; what is left to paint is the row that
+        // took more text and the rows after it.
+        const int top = std::max(0, rowTop(openRow));
+        viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+    }
+    if (arrived)
+        announceNewText();
+}
+
+void LogView::rewrap()
+{
+    m_textArrived = m_textDropped = false;
+    m_rows.clear();
+    m_laidOut.clear();
+    m_rowWidth = 0;
+    m_breakAt = -1;
+    m_afterBlank = false;
+    m_rowHeight = std::max(1, fontMetrics().lineSpacing());
+    const QFontMetricsF metrics(font());
+    m_ascent = metrics.ascent();
+    m_rawFont = QRawFont::fromFont(font());
+    m_glyphs.fill(0);
+    for (char16_t c = 0x20; c < 256; ++c) {
+        const QList<quint32> glyph = m_rawFont.glyphIndexesForString(QString(QChar(c)));
+        if (glyph.size() == 1 && m_rawFont.supportsCharacter(QChar(c)))
+            m_glyphs[c] = glyph.front();
+    }
+    for (char16_t c = 0; c < 256; ++c) {
+        if (hiddenInLine(c))
+            m_advances[c] = 0;
+        else if (shownByCode(c))
+            m_advances[c] = metrics.horizontalAdvance(codeText(c)) + 2 * CodePadding;
+        else
+            m_advances[c] = metrics.horizontalAdvance(QChar(c));
+    }
+    // The box's own size, not the viewport's: a box never shown yet has its size, but its
+    // viewport is laid out only when it is first shown.
+    m_wrapWidth = std::max(1, maximumViewportSize().width() - 2 * Margin);
+    if (m_log) {
+        m_wrapped = m_log->beginPosition();
+        m_announced = m_log->endPosition();
+        wrapNewText();
+    }
+    updateScrollBar(true);
     viewport()->update();
 }
 
-// The scroll bar's value is the piece at the bottom of the box. Pieces are laid out from
-// there upwards until the box is full; near the start of the log, the first piece goes to
-// the top and the box fills downwards instead.
-std::vector<LogView::Placed> LogView::placePieces() const
+void LogView::wrapNewText()
 {
-    std::vector<Placed> placed;
-    if (!m_log || m_log->pieceCount() == 0)
-        return placed;
-    const qsizetype count = m_log->pieceCount();
-    const qsizetype bottom = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, count - 1);
-    const qreal boxHeight = viewport()->height() - Margin;
-    qreal y = boxHeight;
-    for (qsizetype i = bottom; i >= 0 && y > 0; --i) {
-        qreal height = 0;
-        auto layout = layOut(i, height);
-        y -= height;
-        placed.push_back({i, y, std::move(layout)});
-    }
-    std::reverse(placed.begin(), placed.end());
-    if (y > Margin) {
-        const qreal shift = y - Margin;
-        for (Placed &piece : placed)
-            piece.top -= shift;
-        qreal next = boxHeight - shift;
-        for (qsizetype i = bottom + 1; i < count && next < boxHeight; ++i) {
-            qreal height = 0;
-            auto layout = layOut(i, height);
-            placed.push_back({i, next, std::move(layout)});
-            next += height;
+    const qint64 end = m_log->endPosition();
+    while (m_wrapped < end) {
+        const qsizetype line = m_log->lineAt(m_wrapped);
+        const qint64 lineEnd = m_log->lineEnd(line);
+        if (m_wrapped == m_log->lineStart(line) || m_rows.empty())
+            startRow(m_wrapped);
+        while (m_wrapped < lineEnd) {
+            const qint64 to = std::min(lineEnd, m_wrapped + WrapChunk);
+            wrapText(m_wrapped, m_log->text(m_wrapped, to));
+            m_wrapped = to;
         }
+        if (!m_log->lineClosed(line))
+            break;
+        m_wrapped = lineEnd + 1;
     }
-    return placed;
 }
 
-std::unique_ptr<QTextLayout> LogView::layOut(qsizetype index, qreal &height) const
+void LogView::startRow(qint64 position)
 {
-    auto layout = std::make_unique<QTextLayout>(shownText(m_log->piece(index).text), font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    const qreal width = qMax(1, viewport()->width() - 2 * Margin);
-    height = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout->endLayout();
-    height = std::ceil(qMax<qreal>(height, fontMetrics().lineSpacing()));
-    return layout;
+    m_rows.push_back(position);
+    m_rowWidth = 0;
+    m_breakAt = -1;
+    m_afterBlank = false;
 }
 
-void LogView::paintEvent(QPaintEvent *)
+// Greedy: a row takes characters while they fit. Blanks never wrap; they hang at the end of
+// a row, and with AtBlanks the character after them is where the row may break.
+void LogView::wrapText(qint64 from, QStringView text)
+{
+    const bool atBlanks = m_wrap == Wrap::AtBlanks;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const qint64 at = from + i;
+        const qreal width = advance(c);
+        if (atBlanks && c == u' ') {
+            m_rowWidth += width;
+            m_afterBlank = true;
+            continue;
+        }
+        if (m_afterBlank) {
+            m_breakAt = at;
+            m_breakWidth = m_rowWidth;
+            m_afterBlank = false;
+        }
+        if (m_rowWidth + width > m_wrapWidth && at > m_rows.back() && !QChar::isLowSurrogate(c)) {
+            if (atBlanks && m_breakAt > m_rows.back()) {
+                const qreal carried = m_rowWidth - m_breakWidth;
+                startRow(m_breakAt);
+                m_rowWidth = carried;
+            }
+            if (m_rowWidth + width > m_wrapWidth && at > m_rows.back())
+                startRow(at); // a word wider than the row, or no blank to break at
+        }
+        m_rowWidth += width;
+    }
+}
+
+qreal LogView::advance(char16_t c) const
+{
+    if (c < 256)
+        return m_advances[c];
+    if (QChar::isLowSurrogate(c))
+        return 0;
+    return QFontMetricsF(font()).horizontalAdvance(
+        QChar::isHighSurrogate(c) ? QChar(QChar::ReplacementCharacter) : QChar(c));
+}
+
+void LogView::updateScrollBar(bool toEnd)
+{
+    const int page = rowsPerPage();
+    if (m_bar->pageStep() != page)
+        m_bar->setPageStep(page);
+    const int maximum = int(std::max<qsizetype>(0, m_rows.size() - page));
+    m_bar->setRangeAndValue(maximum, toEnd ? maximum : std::min(m_bar->value(), maximum));
+}
+
+void LogView::announceNewText()
+{
+    const qint64 end = m_log->endPosition();
+    if (QAccessible::isActive()) {
+        const qint64 begin = m_log->beginPosition();
+        const qint64 from = std::max(m_announced, begin);
+        QAccessibleTextInsertEvent event(this, int(from - begin),
+                                         LogViewAccessible::spokenText(*m_log, from, end));
+        QAccessible::updateAccessibility(&event);
+    }
+    m_announced = end;
+}
+
+qint64 LogView::rowEnd(qsizetype row) const
+{
+    const qint64 start = m_rows.at(row);
+    const qint64 lineEnd = m_log->lineEnd(m_log->lineAt(start));
+    if (row + 1 < m_rows.size())
+        return std::min(m_rows.at(row + 1), lineEnd);
+    return std::min(lineEnd, m_wrapped);
+}
+
+qsizetype LogView::rowAt(qint64 position) const
+{
+    return std::max<qsizetype>(0, m_rows.upperBound(position) - 1);
+}
+
+int LogView::rowsPerPage() const
+{
+    return std::max(1, (maximumViewportSize().height() - Margin) / m_rowHeight);
+}
+
+int LogView::rowTop(qsizetype row) const
+{
+    return Margin + int(row - verticalScrollBar()->value()) * m_rowHeight;
+}
+
+LogView::LaidOutRow LogView::layOutRow(qsizetype row) const
+{
+    LaidOutRow laidOut;
+    laidOut.start = m_rows.at(row);
+    laidOut.end = rowEnd(row);
+    laidOut.endsLine = laidOut.end == m_log->lineEnd(m_log->lineAt(laidOut.start));
+    const QString text = m_log->text(laidOut.start, laidOut.end);
+    laidOut.x.reserve(size_t(text.size()) + 1);
+    QString run;
+    qreal runX = 0;
+    qreal x = 0;
+    const auto endRun = [&] {
+        if (!run.isEmpty())
+            laidOut.runs.push_back(makeRun(runX, 0, false, run));
+        run.clear();
+    };
+    for (const QChar c : text) {
+        laidOut.x.push_back(x);
+        const qreal width = advance(c.unicode());
+        if (shownByCode(c.unicode())) {
+            endRun();
+            laidOut.runs.push_back(makeRun(x, width, true, codeText(c.unicode())));
+        } else if (!hiddenInLine(c.unicode())) {
+            if (run.isEmpty())
+                runX = x;
+            run += c;
+        }
+        x += width;
+    }
+    endRun();
+    laidOut.x.push_back(x);
+    return laidOut;
+}
+
+LogView::Run LogView::makeRun(qreal x, qreal width, bool marked, const QString &text) const
+{
+    Run run{x, width, marked, QGlyphRun(), QStaticText()};
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(text.size());
+    positions.reserve(text.size());
+    qreal at = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 256 || m_glyphs[u] == 0) {
+            run.text = QStaticText(text);
+            run.text.setTextFormat(Qt::PlainText);
+            run.text.prepare(QTransform(), font());
+            return run;
+        }
+        glyphs.append(m_glyphs[u]);
+        positions.append(QPointF(at, m_ascent));
+        at += m_advances[u];
+    }
+    run.glyphs.setRawFont(m_rawFont);
+    run.glyphs.setGlyphIndexes(glyphs);
+    run.glyphs.setPositions(positions);
+    return run;
+}
+
+void LogView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::Text));
-    const Position from = std::min(m_anchor, m_cursor);
-    const Position to = std::max(m_anchor, m_cursor);
-    for (const Placed &piece : placePieces()) {
-        QList<QTextLayout::FormatRange> selections;
-        const qsizetype number = m_firstNumber + piece.index;
-        if (from < to && from.number <= number && number <= to.number) {
-            const int start = number == from.number ? from.offset : 0;
-            const int end = number == to.number ? to.offset : int(piece.layout->text().size());
-            QTextLayout::FormatRange range;
-            range.start = start;
-            range.length = end - start;
-            range.format.setBackground(palette().brush(QPalette::Highlight));
-            range.format.setForeground(palette().brush(QPalette::HighlightedText));
-            selections.append(range);
-        }
-        piece.layout->draw(&painter, QPointF(Margin, piece.top), selections);
+    painter.setFont(font());
+    QHash<qint64, LaidOutRow> onScreen;
+    const int height = viewport()->height();
+    for (qsizetype row = verticalScrollBar()->value(); row < m_rows.size(); ++row) {
+        const int top = rowTop(row);
+        if (top >= height)
+            break;
+        const auto kept = m_laidOut.find(m_rows.at(row));
+        LaidOutRow laidOut =
+            kept != m_laidOut.end() && kept->end == rowEnd(row) ? std::move(*kept) : layOutRow(row);
+        if (event->region().intersects(QRect(0, top, viewport()->width(), m_rowHeight)))
+            drawRow(painter, laidOut, top);
+        onScreen.insert(laidOut.start, std::move(laidOut));
     }
+    m_laidOut = std::move(onScreen);
+}
+
+void LogView::drawRow(QPainter &painter, const LaidOutRow &row, int top) const
+{
+    const auto drawRuns = [&](bool withBoxes) {
+        for (const Run &run : row.runs) {
+            qreal x = Margin + run.x;
+            if (run.marked) {
+                if (withBoxes)
+                    painter.fillRect(QRectF(x + 0.5, top + 1, run.width - 1, m_rowHeight - 2),
+                                     codeBackground(palette()));
+                x += CodePadding;
+            }
+            if (run.glyphs.isEmpty())
+                painter.drawStaticText(QPointF(x, top), run.text);
+            else
+                painter.drawGlyphRun(QPointF(x, top), run.glyphs);
+        }
+    };
+    painter.setPen(palette().color(QPalette::Text));
+    drawRuns(true);
+
+    const qint64 from = std::max(selectionStart(), row.start);
+    const qint64 to = std::min(selectionEnd(), row.end);
+    const bool lineEndSelected =
+        row.endsLine && selectionStart() <= row.end && selectionEnd() > row.end;
+    if (from > to || (from == to && !lineEndSelected))
+        return;
+    qreal left = row.x[size_t(from - row.start)];
+    qreal right = row.x[size_t(to - row.start)];
+    if (lineEndSelected)
+        right += m_advances[u' ']; // the line's end is selected too
+    const QRectF area(Margin + left, top, right - left, m_rowHeight);
+    painter.save();
+    painter.setClipRect(area);
+    painter.fillRect(area, palette().brush(QPalette::Highlight));
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    drawRuns(false);
+    painter.restore();
+}
+
+void LogView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    takeIn();
 }
 
 void LogView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updatePageStep();
+    if (std::max(1, maximumViewportSize().width() - 2 * Margin) != m_wrapWidth)
+        rewrap();
+    else
+        updateScrollBar(false);
 }
 
-void LogView::updatePageStep()
+void LogView::changeEvent(QEvent *event)
 {
-    verticalScrollBar()->setPageStep(
-        qMax(1, viewport()->height() / qMax(1, fontMetrics().lineSpacing())));
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        rewrap();
 }
 
-void LogView::scrollContentsBy(int, int)
+void LogView::scrollContentsBy(int, int dy)
 {
+    if (m_shiftingRows)
+        return;
+    // Rows sit whole rows apart, so what stays on screen can be moved rather than painted;
+    // the margin above the first row takes whatever moved into it and is painted again.
+    viewport()->scroll(0, dy * m_rowHeight);
+    viewport()->update(0, 0, viewport()->width(), Margin);
+}
+
+QStringList LogView::visibleRows() const
+{
+    QStringList rows;
+    if (!m_log)
+        return rows;
+    const int height = maximumViewportSize().height();
+    for (qsizetype row = verticalScrollBar()->value(); row < m_rows.size(); ++row) {
+        if (rowTop(row) >= height)
+            break;
+        rows.append(shownText(m_log->text(m_rows.at(row), rowEnd(row))));
+    }
+    return rows;
+}
+
+qint64 LogView::selectionStart() const
+{
+    return std::min(m_anchor, m_cursor);
+}
+
+qint64 LogView::selectionEnd() const
+{
+    return std::max(m_anchor, m_cursor);
+}
+
+void LogView::setSelection(qint64 anchor, qint64 cursor)
+{
+    if (!m_log)
+        return;
+    const auto kept = [this](qint64 position) {
+        return std::clamp(position, m_log->beginPosition(), m_log->endPosition());
+    };
+    m_anchor = kept(anchor);
+    m_cursor = kept(cursor);
     viewport()->update();
-}
-
-QStringList LogView::visiblePieces() const
-{
-    QStringList pieces;
-    const qreal height = viewport()->height();
-    for (const Placed &piece : placePieces()) {
-        if (piece.top < height && piece.top + piece.layout->boundingRect().height() > 0)
-            pieces.append(piece.layout->text());
-    }
-    return pieces;
-}
-
-LogView::Position LogView::positionAt(const QPoint &point) const
-{
-    const std::vector<Placed> placed = placePieces();
-    if (placed.empty())
-        return Position{m_firstNumber, 0};
-    const Placed *hit = &placed.front();
-    for (const Placed &piece : placed) {
-        if (piece.top <= point.y())
-            hit = &piece;
-    }
-    const QTextLayout &layout = *hit->layout;
-    if (layout.lineCount() == 0)
-        return Position{m_firstNumber + hit->index, 0};
-    const qreal y = point.y() - hit->top;
-    QTextLine line = layout.lineAt(0);
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        if (layout.lineAt(i).y() <= y)
-            line = layout.lineAt(i);
-    }
-    const int offset = y >= layout.lineAt(layout.lineCount() - 1).rect().bottom()
-                           ? int(layout.text().size())
-                           : line.xToCursor(point.x() - Margin);
-    return Position{m_firstNumber + hit->index, offset};
 }
 
 QString LogView::selectedText() const
 {
-    if (!m_log)
-        return QString();
-    const Position from = std::max(std::min(m_anchor, m_cursor), Position{m_firstNumber, 0});
-    const Position to = std::max(m_anchor, m_cursor);
     QString text;
-    for (qsizetype number = from.number; number <= to.number && from < to; ++number) {
-        const qsizetype index = number - m_firstNumber;
-        if (index >= m_log->pieceCount())
-            break;
-        const TextLog::Piece &piece = m_log->piece(index);
-        const QString shown = shownText(piece.text);
-        const int start = number == from.number ? from.offset : 0;
-        const int end = number == to.number ? to.offset : int(shown.size());
-        text += QStringView(shown).mid(start, end - start);
-        if (number < to.number && piece.endsLine)
+    if (!m_log || m_log->lineCount() == 0)
+        return text;
+    const qint64 from = std::max(selectionStart(), m_log->beginPosition());
+    const qint64 to = selectionEnd();
+    for (qsizetype line = m_log->lineAt(from);
+         from < to && line < m_log->lineCount() && m_log->lineStart(line) < to; ++line) {
+        const qint64 lineEnd = m_log->lineEnd(line);
+        text +=
+            shownText(m_log->text(std::max(from, m_log->lineStart(line)), std::min(to, lineEnd)));
+        if (lineEnd < to)
             text += u'\n';
     }
     return text;
@@ -247,12 +633,9 @@ QString LogView::selectedText() const
 
 void LogView::selectAll()
 {
-    if (!m_log || m_log->pieceCount() == 0)
+    if (!m_log || m_log->lineCount() == 0)
         return;
-    const qsizetype last = m_log->pieceCount() - 1;
-    m_anchor = Position{m_firstNumber, 0};
-    m_cursor = Position{m_firstNumber + last, int(shownText(m_log->piece(last).text).size())};
-    viewport()->update();
+    setSelection(m_log->beginPosition(), m_log->lineEnd(m_log->lineCount() - 1));
 }
 
 void LogView::copy() const
@@ -260,6 +643,48 @@ void LogView::copy() const
     const QString text = selectedText();
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
+}
+
+qint64 LogView::positionAt(const QPoint &point) const
+{
+    if (!m_log || m_rows.empty())
+        return m_log ? m_log->beginPosition() : 0;
+    const qsizetype row =
+        std::clamp<qsizetype>(verticalScrollBar()->value() +
+                                  qsizetype(std::floor(qreal(point.y() - Margin) / m_rowHeight)),
+                              0, m_rows.size() - 1);
+    const LaidOutRow laidOut = layOutRow(row);
+    const qreal x = point.x() - Margin;
+    for (size_t i = 0; i + 1 < laidOut.x.size(); ++i) {
+        if (x < (laidOut.x[i] + laidOut.x[i + 1]) / 2)
+            return laidOut.start + qint64(i);
+    }
+    return laidOut.end;
+}
+
+QRect LogView::positionRect(qint64 position) const
+{
+    if (!m_log || m_rows.empty())
+        return QRect();
+    const qsizetype row = rowAt(position);
+    const int top = rowTop(row);
+    if (top < 0 || top >= viewport()->height())
+        return QRect();
+    const LaidOutRow laidOut = layOutRow(row);
+    const size_t at =
+        size_t(std::clamp<qint64>(position - laidOut.start, 0, qint64(laidOut.x.size()) - 1));
+    const qreal left = laidOut.x[at];
+    const qreal right = at + 1 < laidOut.x.size() ? laidOut.x[at + 1] : left + 1;
+    return QRectF(Margin + left, top, std::max<qreal>(1, right - left), m_rowHeight)
+        .toAlignedRect();
+}
+
+void LogView::scrollToPosition(qint64 position)
+{
+    const qsizetype row = rowAt(position);
+    QScrollBar *bar = verticalScrollBar();
+    if (row < bar->value() || row >= bar->value() + bar->pageStep())
+        bar->setValue(int(row - bar->pageStep() / 2));
 }
 
 void LogView::mousePressEvent(QMouseEvent *event)

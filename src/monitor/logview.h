@@ -1,41 +1,80 @@
 #pragma once
 
+#include "positionqueue.h"
+
 #include <QAbstractScrollArea>
-#include <memory>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
+#include <QStaticText>
+#include <array>
 #include <vector>
 
-class QTextLayout;
 class TextLog;
 
-// A read-only box that shows a TextLog. It keeps no copy of the text: it lays out only the
-// pieces of the log that are on screen, when it paints, so an append costs the same however
-// much the log holds. Each piece starts a row of its own; long pieces wrap at the box's
-// width. Every append brings the end of the log into view. The user's selection is the
-// box's own and is never where text is added.
+// A read-only box that shows a TextLog. The text of a line flows as one paragraph, wrapped
+// only where a row is full and only between characters; with Wrap::AtBlanks a row ends
+// after a blank where it has one, so words (the bytes of a hex log) stay whole.
 //
-// Control characters show as their control pictures (a zero byte as U+2400); a line break
+// The box keeps where each row of the whole log starts, worked out as text arrives at a few
+// nanoseconds a character, and lays out only the rows on screen, keeping them while they
+// stay there. It takes in appends once a frame, at the screen's pace, and while hidden only
+// when it is shown again: the rows, the scroll bar and the repaint cost the same however
+// often text arrives. Every frame that brings new text brings the end of the log into view. The
+// user's selection is the box's own and is never where text is added.
+//
+// Characters that fonts draw alike or not at all (the control characters, DEL, the C1
+// controls, no-break space and soft hyphen) show as their code in a box, "<1B>"; a line break
 // inside a line given whole shows as nothing, the line's own end being the break.
 class LogView : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
+    enum class Wrap
+    {
+        AtBlanks,
+        BetweenCharacters
+    };
+    Q_ENUM(Wrap)
+
     explicit LogView(QWidget *parent = nullptr);
     ~LogView() override;
 
     void showLog(TextLog &log);
+    TextLog *log() const { return m_log; }
+    void setWrap(Wrap wrap);
+    Wrap wrap() const { return m_wrap; }
 
-    static QString shownText(const QString &text);
+    // A line's text as the box shows it.
+    static QString shownText(QStringView text);
 
-    // The pieces on screen, top to bottom, as shown.
-    QStringList visiblePieces() const;
-    // Selected text as shown; pieces of one line join, lines end with a line feed.
+    // As of the last frame taken in.
+    qsizetype rowCount() const { return m_rows.size(); }
+    // Text has arrived that the next frame takes in.
+    bool framePending() const;
+    // The rows on screen, top to bottom, as shown.
+    QStringList visibleRows() const;
+
+    // The selection, as log positions; the cursor is its moving end.
+    qint64 selectionStart() const;
+    qint64 selectionEnd() const;
+    qint64 cursorPosition() const { return m_cursor; }
+    void setSelection(qint64 anchor, qint64 cursor);
+    // Selected text as shown; the rows of one line join, lines end with a line feed.
     QString selectedText() const;
     void selectAll();
     void copy() const;
 
+    // Between log positions and the viewport.
+    qint64 positionAt(const QPoint &point) const;
+    QRect positionRect(qint64 position) const; // null when not on screen
+    void scrollToPosition(qint64 position);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -44,35 +83,75 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    // A place in the log: pieces are counted from the first one since the last clear, so a
-    // selection stays put when the oldest pieces are dropped.
-    struct Position
+    class FrameClock;
+    class ScrollBar;
+    // Characters of one kind side by side, placed by the box's own widths: Latin-1 as
+    // glyphs of the font straight away, anything else laid out by the font system.
+    struct Run
     {
-        qsizetype number = 0;
-        int offset = 0;
-        bool operator<(const Position &other) const
-        {
-            return number < other.number || (number == other.number && offset < other.offset);
-        }
+        qreal x;
+        qreal width; // of a character shown by its code
+        bool marked;
+        QGlyphRun glyphs;
+        QStaticText text; // when the glyphs are not enough
     };
-    struct Placed
+    struct LaidOutRow
     {
-        qsizetype index;
-        qreal top;
-        std::unique_ptr<QTextLayout> layout;
+        qint64 start = 0;
+        qint64 end = 0;
+        bool endsLine = false;
+        std::vector<qreal> x; // left edge of each character, and the row's right edge
+        std::vector<Run> runs;
     };
 
-    std::vector<Placed> placePieces() const;
-    std::unique_ptr<QTextLayout> layOut(qsizetype index, qreal &height) const;
-    Position positionAt(const QPoint &point) const;
     void logAppended();
-    void logDropped(qsizetype pieces);
+    void logDropped();
     void logCleared();
-    void updatePageStep();
+    void takeIn();
+    void rewrap();
+    void wrapNewText();
+    void wrapText(qint64 from, QStringView text);
+    void startRow(qint64 position);
+    void updateScrollBar(bool toEnd);
+    void announceNewText();
 
+    qreal advance(char16_t c) const;
+    qint64 rowEnd(qsizetype row) const;
+    qsizetype rowAt(qint64 position) const;
+    int rowsPerPage() const;
+    int rowTop(qsizetype row) const;
+    LaidOutRow layOutRow(qsizetype row) const;
+    Run makeRun(qreal x, qreal width, bool marked, const QString &text) const;
+    void drawRow(QPainter &painter, const LaidOutRow &row, int top) const;
+
+    ScrollBar *m_bar;
     TextLog *m_log = nullptr;
-    qsizetype m_firstNumber = 0; // number of the log's first piece
-    Position m_anchor;
-    Position m_cursor;
+    Wrap m_wrap = Wrap::AtBlanks;
+
+    // Where each row starts; the text before m_wrapped is wrapped. The last row is open:
+    // m_rowWidth is its width so far, m_breakAt where it may break (after a blank) and
+    // m_breakWidth its width up to there.
+    PositionQueue m_rows;
+    qint64 m_wrapped = 0;
+    qreal m_rowWidth = 0;
+    qint64 m_breakAt = -1;
+    qreal m_breakWidth = 0;
+    bool m_afterBlank = false;
+    qreal m_wrapWidth = 0;
+    std::array<qreal, 256> m_advances{}; // each Latin-1 character as shown
+    std::array<quint32, 256> m_glyphs{}; // its glyph, 0 where the font has none
+    QRawFont m_rawFont;
+    qreal m_ascent = 0;
+    int m_rowHeight = 1;
+
+    bool m_textArrived = false;
+    bool m_textDropped = false;
+    bool m_shiftingRows = false; // the scroll bar follows rows dropped above the screen
+    qint64 m_announced = 0;      // text up to here was announced to assistive tools
+
+    qint64 m_anchor = 0;
+    qint64 m_cursor = 0;
     bool m_selecting = false;
+
+    mutable QHash<qint64, LaidOutRow> m_laidOut; // rows on screen, by where they start
 };

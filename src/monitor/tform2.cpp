@@ -90,6 +90,7 @@ void TForm2::buildLogs()
     m_rxTextLogView =
         logBox(m_panel, QStringLiteral("Memo4"), QStringLiteral("MONITOR RX text log"),
                QRect(375, 16, 314, 377), false);
+    m_rxTextLogView->setWrap(LogView::Wrap::BetweenCharacters); // received text is not words
     m_txLogView->showLog(m_session.txLog());
     m_rxHexLogView->showLog(m_session.rxHexLog());
     m_rxTextLogView->showLog(m_session.rxTextLog());

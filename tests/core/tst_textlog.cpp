@@ -10,7 +10,8 @@ private Q_SLOTS:
     void receivedText_data();
     void receivedText();
     void linesOfTheirOwn();
-    void longTextInBoundedPieces();
+    void keepsAnyTextExactly();
+    void oneBytePerCharacter();
     void dropsOldestBeyondLimits_data();
     void dropsOldestBeyondLimits();
 };
@@ -69,29 +70,44 @@ void tst_TextLog::linesOfTheirOwn()
     QVERIFY(!log.lastLineOpen());
 }
 
-void tst_TextLog::longTextInBoundedPieces()
+void tst_TextLog::keepsAnyTextExactly()
 {
     TextLog log;
     QString runOn;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 30'000; ++i) {
         const QString chunk = QStringLiteral(" %1 ").arg(i % 256, 2, 16, QLatin1Char('0'));
         runOn += chunk;
         log.appendText(chunk);
     }
-    const QString emoji = QString::fromUtf8("\xF0\x9F\x92\xA1"); // a surrogate pair
-    const QString wide = emoji.repeated(TextLog::PieceLength);
+    // Beyond Latin-1: a surrogate pair, Greek, and a Latin-1 byte next to them.
+    const QString wide = QString::fromUtf8("\xF0\x9F\x92\xA1 \xCE\xA9\xC3\xBF").repeated(3);
     log.appendLine(wide);
+    log.appendLine(QString());
     log.appendText(QStringLiteral("tail"));
 
-    QCOMPARE(log.lines(), (QStringList{runOn, wide, QStringLiteral("tail")}));
+    const QStringList lines{runOn, wide, QString(), QStringLiteral("tail")};
+    QCOMPARE(log.lines(), lines);
     QCOMPARE(log.charCount(), runOn.size() + wide.size() + 4);
-    for (qsizetype i = 0; i < log.pieceCount(); ++i) {
-        const QString &text = log.piece(i).text;
-        QVERIFY2(text.size() <= TextLog::PieceLength, qPrintable(QString::number(i)));
-        QVERIFY2(!text.isEmpty() && !text.back().isHighSurrogate() &&
-                     !text.front().isLowSurrogate(),
-                 qPrintable(QString::number(i)));
+    // Each closed line's end has a position of its own, and reads as a line feed.
+    QCOMPARE(log.endPosition() - log.beginPosition(), log.charCount() + 3);
+    QCOMPARE(log.text(log.beginPosition(), log.endPosition()), lines.join(u'\n'));
+    for (qsizetype line = 0; line < log.lineCount(); ++line) {
+        QCOMPARE(log.lineAt(log.lineStart(line)), line);
+        QCOMPARE(log.lineAt(log.lineEnd(line)), line);
+        QCOMPARE(log.lineClosed(line), line < 3);
     }
+}
+
+void tst_TextLog::oneBytePerCharacter()
+{
+    // Short lines, as a flood of datagrams leaves them: no allocation of their own.
+    TextLog log;
+    const QString line = QStringLiteral("PeerIP 127.0.0.1, PeerPort 50000 recv Message : \"%1\"");
+    for (int i = 0; i < 100'000; ++i)
+        log.appendLine(line.arg(i, 18, 16, QLatin1Char('0')));
+    const qsizetype text = log.charCount() + log.lineCount(); // the line ends included
+    QVERIFY2(log.storageBytes() <= text + log.lineCount() * 4 + 64 * 1024,
+             qPrintable(QString::number(log.storageBytes())));
 }
 
 void tst_TextLog::dropsOldestBeyondLimits_data()
@@ -131,16 +147,15 @@ void tst_TextLog::dropsOldestBeyondLimits()
 
     QVERIFY(log.lineCount() <= maxLines);
     QVERIFY(log.charCount() <= maxChars);
-    QVERIFY(log.charCount() > maxChars - TextLog::PieceLength || log.lineCount() == maxLines);
-    qsizetype droppedPieces = 0;
-    for (const QList<QVariant> &signal : dropped)
-        droppedPieces += signal.at(0).value<qsizetype>();
-    QVERIFY(droppedPieces > 0);
+    // Short lines go whole; a long one loses its oldest text up to a blank.
+    const qsizetype slack = runOn ? 16 : 9;
+    QVERIFY(log.charCount() > maxChars - slack || log.lineCount() == maxLines);
+    QVERIFY(dropped.count() > 0);
 
     // What is left is the newest text, whole.
     qsizetype chars = 0;
-    for (qsizetype i = 0; i < log.pieceCount(); ++i)
-        chars += log.piece(i).text.size();
+    for (const QString &line : log.lines())
+        chars += line.size();
     QCOMPARE(chars, log.charCount());
     const QString kept = log.lines().join(u'|');
     const QString newest = all.join(runOn ? QString() : QStringLiteral("|"));

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void receivesWithPlainPeerText_data();
     void receivesWithPlainPeerText();
     void deactivateStopsReceiving();
+    void asksForALargeReceiveBuffer();
+    void readsInTurnsAndCountsDrops();
 };
 
 void tst_UdpLink::sendsToDestinationPort()
@@ -176,6 +178,52 @@ void tst_UdpLink::deactivateStopsReceiving()
     QVERIFY(!link.isActive());
     QUdpSocket again; // the port is free again
     QVERIFY(again.bind(QHostAddress::AnyIPv4, port));
+}
+
+void tst_UdpLink::asksForALargeReceiveBuffer()
+{
+    QUdpSocket plain;
+    QVERIFY(plain.bind(QHostAddress::AnyIPv4, 0));
+    const int usual = plain.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    UdpLink link;
+    QCOMPARE(link.receiveBufferSize(), 0);
+    link.activate(0);
+    QVERIFY2(link.receiveBufferSize() > usual,
+             qPrintable(QStringLiteral("%1 <= %2").arg(link.receiveBufferSize()).arg(usual)));
+}
+
+void tst_UdpLink::readsInTurnsAndCountsDrops()
+{
+    UdpLink link;
+    link.activate(0);
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+    const qint64 droppedBefore = link.datagramsDropped();
+
+    // More than the buffer holds, sent while the link cannot read.
+    const int sent = 3 * link.receiveBufferSize() / 256;
+    for (int i = 0; i < sent; ++i)
+        peer.writeDatagram(QByteArray::number(i), QHostAddress::LocalHost, link.boundPort());
+
+    // The first notification reads a turn's worth, then lets the event loop go on.
+    int received = 0;
+    int inFirstTurn = -1;
+    connect(&link, &UdpLink::datagramReceived, this, [&] {
+        if (received++ == 0)
+            QMetaObject::invokeMethod(
+                this, [&] { inFirstTurn = received; }, Qt::QueuedConnection);
+    });
+    QTRY_VERIFY(inFirstTurn > 0);
+    QVERIFY2(inFirstTurn <= UdpLink::DatagramsPerTurn, qPrintable(QString::number(inFirstTurn)));
+
+    // What was not dropped is read in the end, and what was is counted where the system tells.
+    if (droppedBefore < 0) {
+        QTRY_VERIFY(received > UdpLink::DatagramsPerTurn);
+        QSKIP("this system does not count the datagrams it drops");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(received + (link.datagramsDropped() - droppedBefore), qint64(sent),
+                              10000);
+    QVERIFY(link.datagramsDropped() > droppedBefore);
 }
 
 QTEST_MAIN(tst_UdpLink)

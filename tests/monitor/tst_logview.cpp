@@ -1,7 +1,12 @@
 #include "logview.h"
 #include "textlog.h"
 
+#include <QAccessible>
+#include <QFontMetricsF>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -11,6 +16,7 @@ struct ShownLog
 {
     explicit ShownLog(const TextLog::Limits &limits = {}) : log(limits)
     {
+        view.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 8));
         view.showLog(log);
         view.resize(310, 186);
         view.show();
@@ -27,6 +33,32 @@ struct ShownLog
     LogView view;
 };
 
+// Counts the paints of a widget.
+struct PaintCounter : QObject
+{
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+
+QString lastRow(const LogView &view)
+{
+    const QStringList rows = view.visibleRows();
+    return rows.isEmpty() ? QString() : rows.last();
+}
+
+QString hexChunk(int from, int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(char(from + i));
+    return QLatin1Char(' ') + QString::fromLatin1(bytes.toHex(' ').toUpper()) + QLatin1Char(' ');
+}
+
 } // namespace
 
 class tst_LogView : public QObject
@@ -34,36 +66,185 @@ class tst_LogView : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void showsTheEndAfterEveryAppend();
-    void showsControlCharacters();
+    void takesInAppendsOncePerFrame();
+    void wrapsALineAsOneParagraph_data();
+    void wrapsALineAsOneParagraph();
+    void showsEveryByteApart();
+    void drawsEveryByteApart();
+    void paintsWhatItWouldPaintAfresh();
     void selectionStaysWhereTheUserPutIt();
     void copiesLinesWhole();
+    void givesItsTextToScreenReaders();
 };
 
 void tst_LogView::showsTheEndAfterEveryAppend()
 {
     ShownLog shown;
     shown.appendLines(0, 500);
-    QCOMPARE(shown.view.visiblePieces().last(), QStringLiteral("line 499"));
+    QTRY_COMPARE(lastRow(shown.view), QStringLiteral("line 499"));
 
     // Scrolled back by the user, the next append brings the end into view again.
     shown.view.verticalScrollBar()->setValue(0);
-    QCOMPARE(shown.view.visiblePieces().first(), QStringLiteral("line 0"));
+    QCOMPARE(shown.view.visibleRows().first(), QStringLiteral("line 0"));
     shown.log.appendText(QStringLiteral(" 01 02 "));
     shown.log.appendText(QStringLiteral(" 03 "));
-    QCOMPARE(shown.view.visiblePieces().last(), QStringLiteral(" 01 02  03 "));
+    QTRY_COMPARE(lastRow(shown.view), QStringLiteral(" 01 02  03 "));
     QCOMPARE(shown.view.verticalScrollBar()->value(), shown.view.verticalScrollBar()->maximum());
 
     shown.log.clear();
-    QVERIFY(shown.view.visiblePieces().isEmpty());
+    QVERIFY(shown.view.visibleRows().isEmpty());
 }
 
-void tst_LogView::showsControlCharacters()
+void tst_LogView::takesInAppendsOncePerFrame()
 {
     ShownLog shown;
-    shown.log.appendText(QString::fromLatin1("A\0B\x1B\x7F\tC\r\n", 9));
-    shown.log.appendLine(QStringLiteral("\n"));
-    QCOMPARE(shown.view.visiblePieces(),
-             (QStringList{QString::fromUtf8("A\u2400B\u241B\u2421\u2409C"), QString()}));
+    QTRY_VERIFY(!shown.view.framePending());
+    QSignalSpy ranges(shown.view.verticalScrollBar(), &QScrollBar::rangeChanged);
+    PaintCounter counter(shown.view.viewport());
+
+    shown.appendLines(0, 2000);
+    QCOMPARE(ranges.count(), 0);
+    QCOMPARE(shown.view.rowCount(), 0);
+    QVERIFY(shown.view.framePending());
+
+    QTRY_VERIFY(!shown.view.framePending());
+    QCOMPARE(shown.view.rowCount(), 2000);
+    QCOMPARE(ranges.count(), 1);
+    QTRY_VERIFY(counter.paints > 0);
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 1);
+    QCOMPARE(shown.view.visibleRows().last(), QStringLiteral("line 1999"));
+}
+
+void tst_LogView::wrapsALineAsOneParagraph_data()
+{
+    QTest::addColumn<LogView::Wrap>("wrap");
+    QTest::addColumn<QStringList>("chunks"); // appended one after the other, to one line
+    QTest::addColumn<QString>("unit");       // what a row may not split
+
+    // Receives of 7 bytes: their texts end where no row ends.
+    QStringList hex;
+    for (int from = 0; from < 1024; from += 7)
+        hex.append(hexChunk(from % 256, 7));
+    QTest::newRow("hex log, wrapped at blanks")
+        << LogView::Wrap::AtBlanks << hex << QStringLiteral("[0-9A-F]{2}");
+    QStringList text;
+    for (int i = 0; i < 200; ++i)
+        text.append(QString::fromLatin1(QByteArray("abc\x01\x1F\x7F") + char(0x80 + i % 32)));
+    QTest::newRow("text log, between characters")
+        << LogView::Wrap::BetweenCharacters << text << QStringLiteral("<[0-9A-F]{2}>|[^<>]");
+    QTest::newRow("long line with blanks, between characters")
+        << LogView::Wrap::BetweenCharacters << QStringList(200, QStringLiteral("K-Series ok "))
+        << QStringLiteral(".");
+}
+
+void tst_LogView::wrapsALineAsOneParagraph()
+{
+    QFETCH(LogView::Wrap, wrap);
+    QFETCH(QStringList, chunks);
+    QFETCH(QString, unit);
+
+    ShownLog shown;
+    shown.view.setWrap(wrap);
+    for (const QString &chunk : chunks)
+        shown.log.appendText(chunk);
+    QTRY_VERIFY(!shown.view.framePending());
+
+    // Row by row, from the top.
+    QScrollBar *bar = shown.view.verticalScrollBar();
+    QStringList rows;
+    for (int value = 0; value < bar->maximum(); ++value) {
+        bar->setValue(value);
+        rows.append(shown.view.visibleRows().first());
+    }
+    bar->setValue(bar->maximum());
+    rows += shown.view.visibleRows();
+    QCOMPARE(rows.size(), shown.view.rowCount());
+    QCOMPARE(rows.join(QString()), LogView::shownText(chunks.join(QString())));
+
+    // Rows hold whole units, and are full: the next unit would not have fitted.
+    const QRegularExpression wholeUnits(QStringLiteral("^ *((%1) *)*$").arg(unit));
+    const QRegularExpression firstUnit(QStringLiteral("^ *(%1)").arg(unit));
+    const QFontMetricsF metrics(shown.view.font());
+    const qreal width = shown.view.viewport()->width() - 8; // inside the margins
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString &row = rows.at(i);
+        QVERIFY2(wholeUnits.match(row).hasMatch(), qPrintable(row));
+        if (i + 1 == rows.size())
+            break;
+        const QString next = firstUnit.match(rows.at(i + 1)).captured(0);
+        const int codes = int(row.count(u'<')) + 1; // drawn with a pixel of room each side
+        QVERIFY2(metrics.horizontalAdvance(row.trimmed()) <= width, qPrintable(row));
+        QVERIFY2(metrics.horizontalAdvance(row + next) + 2 * codes > width,
+                 qPrintable(row + QStringLiteral(" | ") + next));
+    }
+}
+
+void tst_LogView::showsEveryByteApart()
+{
+    QCOMPARE(LogView::shownText(QString::fromLatin1("A\0B\x1B\x7F\tC\r\n", 9)),
+             QStringLiteral("A<00>B<1B><7F><09>C"));
+
+    QStringList shown;
+    for (const char16_t byte : {0x00, 0x01, 0x1F, 0x20, 0x7F, 0x80, 0x9F, 0xA0, 0xAD, 0xFF})
+        shown.append(LogView::shownText(QString(QChar(byte))));
+    QCOMPARE(shown, (QStringList{"<00>", "<01>", "<1F>", " ", "<7F>", "<80>", "<9F>", "<A0>",
+                                 "<AD>", QString(QChar(0xFF))}));
+
+    ShownLog box;
+    box.log.appendText(QString::fromLatin1("A\0B\x1B\x7F\tC\r\n", 9));
+    box.log.appendLine(QStringLiteral("\n")); // the TX log's separator line
+    QTRY_COMPARE(box.view.visibleRows(), (QStringList{"A<00>B<1B><7F><09>C", QString()}));
+}
+
+void tst_LogView::drawsEveryByteApart()
+{
+    // One row per byte, and the text that a byte's code reads as.
+    const QList<char16_t> bytes{0x00, 0x01, 0x1F, 0x7F, 0x80, 0x9F, 0x20, 0xA0, 0xAD};
+    ShownLog shown;
+    for (const char16_t byte : bytes)
+        shown.log.appendLine(QStringLiteral("x") + QChar(byte) + QStringLiteral("x"));
+    shown.log.appendLine(QStringLiteral("x<00>x"));
+    QTRY_COMPARE(shown.view.rowCount(), bytes.size() + 1);
+
+    const QImage image = shown.view.viewport()->grab().toImage();
+    const int rowHeight = shown.view.fontMetrics().lineSpacing();
+    QList<QImage> rows;
+    for (int i = 0; i <= bytes.size(); ++i)
+        rows.append(image.copy(0, 4 + i * rowHeight, image.width(), rowHeight));
+    for (int i = 0; i < rows.size(); ++i) {
+        for (int j = i + 1; j < rows.size(); ++j)
+            QVERIFY2(rows[i] != rows[j],
+                     qPrintable(QStringLiteral("rows %1 and %2 look alike").arg(i).arg(j)));
+    }
+}
+
+void tst_LogView::paintsWhatItWouldPaintAfresh()
+{
+    // Frame after frame, only what changed is painted and the rest is moved up; the screen
+    // must still hold what a paint of the whole box gives.
+    ShownLog shown;
+    shown.view.setWrap(LogView::Wrap::BetweenCharacters);
+    for (int frame = 0; frame < 40; ++frame) {
+        if (frame % 7 == 6)
+            shown.log.appendLine(
+                QStringLiteral("PeerIP 127.0.0.1 Error Message : \"%1\"").arg(frame));
+        for (int i = 0; i < 9; ++i)
+            shown.log.appendText(QString::fromLatin1(QByteArray(" x") + char(frame * 9 + i)));
+        QTRY_VERIFY(!shown.view.framePending());
+        QCoreApplication::processEvents(); // the repaint
+    }
+    QWidget *viewport = shown.view.viewport();
+    const QPoint at = viewport->mapTo(&shown.view, QPoint(0, 0));
+    const QImage onScreen =
+        shown.view.screen()
+            ->grabWindow(shown.view.winId(), at.x(), at.y(), viewport->width(), viewport->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage afresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onScreen.size(), afresh.size());
+    QVERIFY(onScreen == afresh);
+    QVERIFY(afresh.pixelColor(1, 1) == shown.view.palette().color(QPalette::Base));
 }
 
 void tst_LogView::selectionStaysWhereTheUserPutIt()
@@ -72,18 +253,16 @@ void tst_LogView::selectionStaysWhereTheUserPutIt()
     limits.maxLines = 100;
     ShownLog shown(limits);
     shown.appendLines(0, 10);
+    QTRY_COMPARE(shown.view.rowCount(), 10);
 
     // Drag across the first two rows.
     QWidget *viewport = shown.view.viewport();
     const int row = shown.view.fontMetrics().lineSpacing();
+    const QPoint end(4 + shown.view.fontMetrics().horizontalAdvance(QStringLiteral("line")),
+                     4 + row + row / 2);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4 + row / 2));
-    QTest::mouseMove(viewport,
-                     QPoint(4 + shown.view.fontMetrics().horizontalAdvance(QStringLiteral("line")),
-                            4 + row + row / 2));
-    QTest::mouseRelease(
-        viewport, Qt::LeftButton, Qt::NoModifier,
-        QPoint(4 + shown.view.fontMetrics().horizontalAdvance(QStringLiteral("line")),
-               4 + row + row / 2));
+    QTest::mouseMove(viewport, end);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
     QCOMPARE(shown.view.selectedText(), QStringLiteral("line 0\nline"));
 
     shown.appendLines(10, 60);
@@ -95,6 +274,8 @@ void tst_LogView::selectionStaysWhereTheUserPutIt()
     QCOMPARE(shown.view.selectedText(), QStringLiteral("line"));
     shown.appendLines(101, 103);
     QCOMPARE(shown.view.selectedText(), QString());
+    QTRY_COMPARE(shown.view.rowCount(), 100);
+    QCOMPARE(shown.view.visibleRows().last(), QStringLiteral("line 102"));
 }
 
 void tst_LogView::copiesLinesWhole()
@@ -109,12 +290,60 @@ void tst_LogView::copiesLinesWhole()
     }
     shown.log.appendLine(
         QStringLiteral("PeerIP 127.0.0.1, PeerPort 50000 recv Message : \"010001200104\""));
-    QVERIFY(shown.log.pieceCount() > 2); // the run-on line is held, and shown, in pieces
+    QTRY_VERIFY(shown.view.rowCount() > 10); // the run-on line takes many rows
 
     shown.view.selectAll();
     QCOMPARE(shown.view.selectedText(),
              runOn + QStringLiteral(
                          "\nPeerIP 127.0.0.1, PeerPort 50000 recv Message : \"010001200104\""));
+}
+
+void tst_LogView::givesItsTextToScreenReaders()
+{
+    ShownLog shown;
+    shown.view.setAccessibleName(QStringLiteral("MONITOR RX text log"));
+    shown.log.appendText(QString::fromLatin1("AB\r\nx\0y", 7));
+    shown.log.appendLine(QStringLiteral("\n"));
+    shown.log.appendText(QStringLiteral("tail"));
+    QTRY_VERIFY(!shown.view.framePending());
+
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(&shown.view);
+    QVERIFY(box);
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("MONITOR RX text log"));
+    QVERIFY(box->state().readOnly && box->state().multiLine);
+    QAccessibleTextInterface *text = box->textInterface();
+    QVERIFY(text);
+    const QString all = QString::fromUtf8("AB\nx\u2400y\n \ntail");
+    QCOMPARE(text->characterCount(), all.size());
+    QCOMPARE(text->text(0, text->characterCount()), all);
+
+    int start = -1, end = -1;
+    QCOMPARE(text->textAtOffset(4, QAccessible::LineBoundary, &start, &end),
+             QString::fromUtf8("x\u2400y\n"));
+    QCOMPARE((QList<int>{start, end}), (QList<int>{3, 7}));
+    QCOMPARE(text->textAfterOffset(4, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral(" \n"));
+    QCOMPARE(text->textBeforeOffset(4, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("AB\n"));
+    QCOMPARE(text->textAtOffset(all.size(), QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("tail"));
+
+    // Selecting through the interface selects in the box, and the other way round.
+    text->setSelection(0, 3, 6);
+    QCOMPARE(shown.view.selectedText(), QStringLiteral("x<00>y"));
+    shown.view.selectAll();
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE((QList<int>{start, end}), (QList<int>{0, int(all.size())}));
+
+    // Offsets count from the oldest text kept.
+    TextLog::Limits limits;
+    limits.maxLines = 2;
+    ShownLog full(limits);
+    full.appendLines(0, 5);
+    QTRY_VERIFY(!full.view.framePending());
+    QCOMPARE(QAccessible::queryAccessibleInterface(&full.view)->textInterface()->text(0, 100),
+             QStringLiteral("line 3\nline 4\n"));
 }
 
 QTEST_MAIN(tst_LogView)

@@ -5,7 +5,10 @@
 #include "seriallink.h"
 #include "tform2.h"
 
+#include <QFontMetricsF>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
@@ -31,6 +34,11 @@ struct Bench : MainWindowBench
     }
 
     LogView *memo(const char *name) { return control<LogView>(monitor, QString::fromLatin1(name)); }
+    QString lastRow(const char *name)
+    {
+        const QStringList rows = memo(name)->visibleRows();
+        return rows.isEmpty() ? QString() : rows.last();
+    }
 
     PtyPair pty;
     QUdpSocket peer;
@@ -45,6 +53,7 @@ class tst_TForm2 : public QObject
 private Q_SLOTS:
     void serialReceiveFillsBothLogs();
     void serialReceivesRunOn();
+    void serialReceiveWrapsBetweenBytes();
     void datagramGivesOneLine_data();
     void datagramGivesOneLine();
     void txLogCompleteWhenOpened();
@@ -66,9 +75,8 @@ void tst_TForm2::serialReceiveFillsBothLogs()
     bench.pty.writeMaster(QByteArray("x\0y\x1B", 4));
     QTRY_COMPARE(bench.session().rxTextLog().lines(),
                  (QStringList{"AB", QString::fromLatin1("x\0y\x1B", 4)}));
-    QCOMPARE(bench.memo("Memo4")->visiblePieces(),
-             (QStringList{"AB", QString::fromUtf8("x\u2400y\u241B")}));
-    QCOMPARE(bench.memo("Memo2")->visiblePieces(), QStringList{" 41 42 0D 0A  78 00 79 1B "});
+    QTRY_COMPARE(bench.memo("Memo4")->visibleRows(), (QStringList{"AB", "x<00>y<1B>"}));
+    QTRY_COMPARE(bench.memo("Memo2")->visibleRows(), QStringList{" 41 42 0D 0A  78 00 79 1B "});
 }
 
 void tst_TForm2::serialReceivesRunOn()
@@ -86,8 +94,57 @@ void tst_TForm2::serialReceivesRunOn()
         bench.pty.writeMaster(QByteArray("0123456789\r\n"));
     bench.pty.writeMaster(QByteArray("last"));
     bench.monitor->show();
-    QTRY_COMPARE(bench.memo("Memo4")->visiblePieces().last(), QStringLiteral("last"));
-    QVERIFY(bench.memo("Memo2")->visiblePieces().last().endsWith(QStringLiteral(" 6C 61 73 74 ")));
+    QTRY_COMPARE(bench.lastRow("Memo4"), QStringLiteral("last"));
+    QVERIFY(bench.memo("Memo2")->visibleRows().join(QString()).endsWith(
+        QStringLiteral(" 6C 61 73 74 ")));
+}
+
+void tst_TForm2::serialReceiveWrapsBetweenBytes()
+{
+    Bench bench;
+    bench.connectSerial();
+    bench.monitor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        all[i] = char(i);
+    bench.pty.writeMaster(all);
+    QTRY_COMPARE(bench.monitor->rxTextLog().lineCount(), 3); // LF and CR end lines
+    QTRY_VERIFY(!bench.memo("Memo2")->framePending() && !bench.memo("Memo4")->framePending());
+
+    // The hex log: rows of whole bytes, each as full as the box allows.
+    LogView *hex = bench.memo("Memo2");
+    const QStringList hexRows = hex->visibleRows();
+    QVERIFY(hexRows.size() > 3);
+    const QString hexText = bench.monitor->rxHexLog().lines().last();
+    QVERIFY(hexText.endsWith(QStringLiteral(" FC FD FE FF ")));
+    QVERIFY(hexText.endsWith(hexRows.join(QString())));
+    const QFontMetricsF metrics(hex->font());
+    const qreal width = hex->viewport()->width() - 8;
+    const QRegularExpression wholeBytes(QStringLiteral("^ *([0-9A-F]{2} +)*[0-9A-F]{2} *$"));
+    for (qsizetype i = 0; i + 1 < hexRows.size(); ++i) {
+        QVERIFY2(wholeBytes.match(hexRows[i]).hasMatch(), qPrintable(hexRows[i]));
+        QVERIFY2(metrics.horizontalAdvance(hexRows[i] + hexRows[i + 1].left(2)) > width,
+                 qPrintable(hexRows[i]));
+    }
+
+    // The text log: every byte apart, rows ending only between bytes.
+    QStringList units; // what each byte shows as; LF and CR end lines instead
+    QSet<qsizetype> betweenBytes{0};
+    qsizetype length = 0;
+    for (int i = 0; i < 256; ++i) {
+        if (i == '\n' || i == '\r')
+            continue;
+        units.append(LogView::shownText(QString(QChar(char16_t(i)))));
+        betweenBytes.insert(length += units.last().size());
+    }
+    for (const char *code : {"<00>", "<01>", "<1F>", "<7F>", "<80>", "<9F>"})
+        QVERIFY2(units.contains(QLatin1String(code)), code);
+    const QStringList textRows = bench.memo("Memo4")->visibleRows();
+    QCOMPARE(textRows.join(QString()), units.join(QString()));
+    qsizetype rowEnd = 0;
+    for (const QString &row : textRows)
+        QVERIFY2(betweenBytes.contains(rowEnd += row.size()), qPrintable(row));
 }
 
 void tst_TForm2::datagramGivesOneLine_data()
@@ -137,7 +194,7 @@ void tst_TForm2::txLogCompleteWhenOpened()
     clickControl(monitorButton);
     QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
     const QStringList shown{sent, QString(), sent, QString(), sent, QString()};
-    QCOMPARE(bench.memo("Memo1")->visiblePieces(), shown);
+    QTRY_COMPARE(bench.memo("Memo1")->visibleRows(), shown);
 
     // Closed, sent to, and opened again: nothing written meanwhile is missing.
     bench.monitor->close();
@@ -145,7 +202,7 @@ void tst_TForm2::txLogCompleteWhenOpened()
     QVERIFY(!bench.monitor->isVisible());
     clickControl(monitorButton);
     QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
-    QCOMPARE(bench.memo("Memo1")->visiblePieces(), (shown + QStringList{sent, QString()}));
+    QTRY_COMPARE(bench.memo("Memo1")->visibleRows(), (shown + QStringList{sent, QString()}));
     QCOMPARE(bench.session().txLog().lineCount(), 8);
 }
 
@@ -180,8 +237,8 @@ void tst_TForm2::clearButtonEmptiesOnlyItsLog()
     for (int i = 0; i < 3; ++i) {
         const QStringList expected = i == cleared ? QStringList() : QStringList{"first", "second"};
         QCOMPARE(logs[i]->lines(), expected);
-        QCOMPARE(control<LogView>(&monitor, QString::fromLatin1(memos[i]))->visiblePieces(),
-                 expected);
+        QTRY_COMPARE(control<LogView>(&monitor, QString::fromLatin1(memos[i]))->visibleRows(),
+                     expected);
     }
 }
 
