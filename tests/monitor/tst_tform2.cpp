@@ -109,14 +109,14 @@ void tst_TForm2::serialReceiveWrapsBetweenBytes()
     for (int i = 0; i < 256; ++i)
         all[i] = char(i);
     bench.pty.writeMaster(all);
-    QTRY_COMPARE(bench.monitor->rxTextLog().lineCount(), 3); // LF and CR end lines
+    QTRY_COMPARE(bench.session().rxTextLog().lineCount(), 3); // LF and CR end lines
     QTRY_VERIFY(!bench.memo("Memo2")->framePending() && !bench.memo("Memo4")->framePending());
 
     // The hex log: rows of whole bytes, each as full as the box allows.
     LogView *hex = bench.memo("Memo2");
     const QStringList hexRows = hex->visibleRows();
     QVERIFY(hexRows.size() > 3);
-    const QString hexText = bench.monitor->rxHexLog().lines().last();
+    const QString hexText = bench.session().rxHexLog().lines().last();
     QVERIFY(hexText.endsWith(QStringLiteral(" FC FD FE FF ")));
     QVERIFY(hexText.endsWith(hexRows.join(QString())));
     const QFontMetricsF metrics(hex->font());
