@@ -3,6 +3,7 @@
 // environment change the number of kills and repeat a run.
 
 #include "inistore.h"
+#include "pagefilecheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ namespace {
 // needs quotes.
 const QStringList WrittenValues{"000", "7", "42", "999", "", "1234", " 5 "};
 
-const QStringList Channels{"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"};
+const QStringList &Channels = pageChannelKeys();
 
 QByteArray initialFile()
 {
@@ -36,39 +37,12 @@ QByteArray initialFile()
     return bytes;
 }
 
-// The lines of a file other than the channel keys, which the writer changes.
-QList<QByteArray> linesBesidesChannels(const QByteArray &bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    lines.removeIf([](const QByteArray &line) { return line.startsWith("CH"); });
-    return lines;
-}
-
 // Why a file is not a whole page store as the writer leaves it; empty when it is.
 QString defect(const QString &path, const QByteArray &original)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read: ") + file.errorString();
-    const QByteArray bytes = file.readAll();
-    if (!bytes.endsWith("\r\n") || bytes.count('\n') != bytes.count("\r\n"))
-        return QStringLiteral("line ends changed");
-    if (linesBesidesChannels(bytes) != linesBesidesChannels(original))
-        return QStringLiteral("lines besides the channel keys changed");
-
-    const QList<QByteArray> lines = bytes.split('\n');
-    qsizetype channelLines = 0;
-    for (const QByteArray &line : lines) {
-        if (!line.startsWith("CH"))
-            continue;
-        const QByteArray expected = Channels.at(channelLines % 8).toLatin1() + '=';
-        if (!line.startsWith(expected))
-            return QStringLiteral("channel line out of order: ") + QString::fromUtf8(line);
-        ++channelLines;
-    }
-    if (channelLines != 32)
-        return QStringLiteral("%1 channel lines").arg(channelLines);
-
+    const QString structure = pageFileDefect(path, original);
+    if (!structure.isEmpty())
+        return structure;
     const IniStore store(path);
     for (int page = 1; page <= 4; ++page) {
         const QStringList values =
@@ -79,13 +53,6 @@ QString defect(const QString &path, const QByteArray &original)
         }
     }
     return QString();
-}
-
-quint32 settingFromEnvironment(const char *name, quint32 fallback)
-{
-    bool ok = false;
-    const quint32 value = qEnvironmentVariable(name).toUInt(&ok);
-    return ok ? value : fallback;
 }
 
 } // namespace

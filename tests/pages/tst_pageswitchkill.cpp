@@ -5,6 +5,7 @@
 // PAGESWITCH_KILL_SEED in the environment change the number of kills and repeat a run.
 
 #include "inistore.h"
+#include "pagefilecheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ namespace {
 
 // What the switcher types into the boxes: levels, the default, the empty text, blanks.
 const QStringList TypedValues{"000", "7", "42", "999", "", " 5 "};
-const QStringList Channels{"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"};
+const QStringList &Channels = pageChannelKeys();
 
 using Pages = QMap<QString, QStringList>; // section -> values of CH1 .. CH8
 
@@ -46,35 +47,9 @@ QByteArray initialFile()
     return bytes;
 }
 
-QList<QByteArray> linesBesidesChannels(const QByteArray &bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    lines.removeIf([](const QByteArray &line) { return line.startsWith("CH"); });
-    return lines;
-}
-
-// Why a file is not a whole page store; empty when it is.
 QString defect(const QString &path, const QByteArray &original)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read: ") + file.errorString();
-    const QByteArray bytes = file.readAll();
-    if (!bytes.endsWith("\r\n") || bytes.count('\n') != bytes.count("\r\n"))
-        return QStringLiteral("line ends changed");
-    if (linesBesidesChannels(bytes) != linesBesidesChannels(original))
-        return QStringLiteral("lines besides the channel keys changed");
-    qsizetype channelLines = 0;
-    for (const QByteArray &line : bytes.split('\n')) {
-        if (!line.startsWith("CH"))
-            continue;
-        if (!line.startsWith(Channels.at(channelLines % 8).toLatin1() + '='))
-            return QStringLiteral("channel line out of order: ") + QString::fromUtf8(line);
-        ++channelLines;
-    }
-    if (channelLines != 32)
-        return QStringLiteral("%1 channel lines").arg(channelLines);
-    return QString();
+    return pageFileDefect(path, original);
 }
 
 Pages pagesIn(const QString &path)
@@ -94,13 +69,6 @@ QString describe(const Pages &pages)
     for (auto it = pages.cbegin(); it != pages.cend(); ++it)
         parts << it.key() + QLatin1Char('=') + it.value().join(QLatin1Char('|'));
     return parts.join(QLatin1Char(' '));
-}
-
-quint32 settingFromEnvironment(const char *name, quint32 fallback)
-{
-    bool ok = false;
-    const quint32 value = qEnvironmentVariable(name).toUInt(&ok);
-    return ok ? value : fallback;
 }
 
 } // namespace
