@@ -2,13 +2,21 @@
 
 #include "conversion.h"
 
+#include <QSocketNotifier>
+
 #ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
 #include <termios.h>
 #endif
 
 namespace {
 
 constexpr int WriteTimeoutMs = 2000;
+
+// A reception is what arrives within this time of its first byte. At 19200 baud that is
+// about 19 bytes: a controller's answer shows as one piece, and a trickle of single bytes
+// wakes the program about a hundred times a second instead of once a byte.
+constexpr int GatherMs = 10;
 
 // The port's own error text is often stale here (left from an earlier ioctl), so say it plainly.
 QString lostMessage(const QString &portName)
@@ -119,6 +127,29 @@ QString lineRefusal(int descriptor, const SerialSettings &settings)
 }
 #endif
 
+// Bytes the driver holds that the port has not read yet.
+qint64 waitingInDriver(QSerialPort &port)
+{
+#ifdef Q_OS_UNIX
+    int count = 0;
+    if (::ioctl(int(port.handle()), FIONREAD, &count) == 0)
+        return count;
+#else
+    Q_UNUSED(port);
+#endif
+    return 0;
+}
+
+// The port's own read notifier, so that it can be kept quiet while a reception gathers.
+// Without it every byte still wakes the port, and the reception is gathered all the same.
+QSocketNotifier *readNotifierOf(QSerialPort &port)
+{
+    for (QSocketNotifier *notifier : port.findChildren<QSocketNotifier *>())
+        if (notifier->type() == QSocketNotifier::Read)
+            return notifier;
+    return nullptr;
+}
+
 bool meansPortLost(QSerialPort::SerialPortError error)
 {
     return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
@@ -137,6 +168,9 @@ SerialLink::SerialLink(QObject *parent) : QObject(parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::readWaiting);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::handleError);
+    m_gather.setSingleShot(true);
+    m_gather.setInterval(GatherMs);
+    connect(&m_gather, &QTimer::timeout, this, &SerialLink::endGathering);
 }
 
 SerialLink::~SerialLink()
@@ -201,10 +235,14 @@ void SerialLink::openPort(const SerialSettings &settings)
     m_port.setRequestToSend(false);
     m_port.clearError();
     m_lossPending = false;
+    m_gather.stop();
+    m_gathering = Gathering::Idle;
 }
 
 void SerialLink::switchPort(const SerialSettings &settings)
 {
+    if (m_gathering != Gathering::Idle)
+        deliverBuffered();
     // The same device may go by another name: its lock must be free before it opens again.
     m_port.close();
     try {
@@ -253,6 +291,8 @@ void SerialLink::close()
 {
     if (!m_port.isOpen())
         return;
+    if (m_gathering != Gathering::Idle)
+        deliverBuffered(); // what the port already holds still shows
     m_port.close();
     m_port.clearError();
     Q_EMIT closed();
@@ -279,9 +319,46 @@ void SerialLink::write(const QByteArray &bytes)
 
 void SerialLink::readWaiting()
 {
+    switch (m_gathering) {
+    case Gathering::Idle:
+        // The first bytes of a reception: let the rest arrive before reading on.
+        m_gathering = Gathering::Waiting;
+        setReadNotifierEnabled(false);
+        m_gather.start();
+        break;
+    case Gathering::Waiting: // the port read during a write; it stays in its buffer
+        break;
+    case Gathering::Draining:
+        deliverBuffered();
+        break;
+    }
+}
+
+void SerialLink::endGathering()
+{
+    if (m_gathering != Gathering::Waiting || !m_port.isOpen())
+        return;
+    setReadNotifierEnabled(true);
+    if (waitingInDriver(m_port) > 0)
+        m_gathering = Gathering::Draining; // the notifier reads them and comes back here
+    else
+        deliverBuffered();
+}
+
+void SerialLink::deliverBuffered()
+{
+    m_gather.stop();
+    m_gathering = Gathering::Idle;
+    setReadNotifierEnabled(true);
     const QByteArray bytes = m_port.readAll();
     if (!bytes.isEmpty())
         Q_EMIT received(bytes);
+}
+
+void SerialLink::setReadNotifierEnabled(bool enabled)
+{
+    if (QSocketNotifier *notifier = readNotifierOf(m_port))
+        notifier->setEnabled(enabled);
 }
 
 void SerialLink::handleError(QSerialPort::SerialPortError error)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSerialPort>
+#include <QTimer>
 
 // Settings of the serial link; the defaults are those of the bench set-up.
 struct SerialSettings
@@ -42,7 +43,7 @@ public:
 Q_SIGNALS:
     void opened();
     void closed();
-    void received(const QByteArray &bytes);
+    void received(const QByteArray &bytes); // one reception: what came within 10 ms of its first byte
     void lost(const QString &message); // the port went away outside a write
 
 private:
@@ -51,7 +52,12 @@ private:
     // Empty when the port took the settings, otherwise why it did not.
     QString configure(const SerialSettings &settings);
     QString notTakenByLine(const SerialSettings &settings) const;
+    // Receiving: the first bytes start a short gathering; what arrived by its end is read
+    // and reported as one reception.
     void readWaiting();
+    void endGathering();
+    void deliverBuffered();
+    void setReadNotifierEnabled(bool enabled);
     void handleError(QSerialPort::SerialPortError error);
     void closeLostPort();
 
@@ -59,4 +65,7 @@ private:
     SerialSettings m_settings;
     bool m_writing = false;
     bool m_lossPending = false;
+    enum class Gathering { Idle, Waiting, Draining };
+    Gathering m_gathering = Gathering::Idle;
+    QTimer m_gather;
 };
