@@ -336,13 +336,17 @@ void SerialLink::readWaiting()
 
 void SerialLink::endGathering()
 {
-    if (m_gathering != Gathering::Waiting || !m_port.isOpen())
+    if (m_gathering == Gathering::Idle || !m_port.isOpen())
         return;
-    setReadNotifierEnabled(true);
-    if (waitingInDriver(m_port) > 0)
-        m_gathering = Gathering::Draining; // the notifier reads them and comes back here
-    else
-        deliverBuffered();
+    if (m_gathering == Gathering::Waiting && waitingInDriver(m_port) > 0) {
+        // The port's notifier reads them and calls readWaiting; should it not, the timer
+        // delivers what the port holds.
+        m_gathering = Gathering::Draining;
+        setReadNotifierEnabled(true);
+        m_gather.start();
+        return;
+    }
+    deliverBuffered();
 }
 
 void SerialLink::deliverBuffered()
