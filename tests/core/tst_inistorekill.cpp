@@ -5,13 +5,11 @@
 #include "inistore.h"
 #include "pagefilecheck.h"
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -71,15 +69,10 @@ void tst_IniStoreKill::killedWriterLeavesAWholeFile()
         settingFromEnvironment("INISTORE_KILL_SEED", QRandomGenerator::global()->generate());
     QRandomGenerator random(seed);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("default.ini"));
     const QByteArray original = initialFile();
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(original), original.size());
-    }
+    const KilledStore store(original);
+    QVERIFY(store.isValid());
+    const QString path = store.path();
     QVERIFY2(defect(path, original).isEmpty(), qPrintable(defect(path, original)));
 
     int failures = 0;
@@ -92,21 +85,9 @@ void tst_IniStoreKill::killedWriterLeavesAWholeFile()
         writer.setProgram(QStringLiteral(INISTORE_WRITER));
         writer.setArguments(QStringList{path, QString::number(seed + quint32(kill))} +
                             WrittenValues);
-        writer.start();
-        QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
-        QByteArray output;
-        while (!output.contains('R') && writer.waitForReadyRead(5000))
-            output += writer.readAllStandardOutput();
-        QVERIFY2(output.contains('R'), "the writer did not start writing");
-
-        QThread::usleep(random.bounded(20'001));
-        writer.kill();
-        QVERIFY(writer.waitForFinished(5000));
-        output += writer.readAllStandardOutput();
-        if (writer.exitStatus() != QProcess::CrashExit) {
-            QFAIL(qPrintable(QStringLiteral("the writer stopped on its own: ") +
-                             QString::fromLocal8Bit(writer.readAllStandardError())));
-        }
+        QString error;
+        const QByteArray output = runUntilKilled(writer, "R", random.bounded(20'001), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         const qsizetype done = output.count('.');
         writes += done;
         if (done > 0)
@@ -115,24 +96,21 @@ void tst_IniStoreKill::killedWriterLeavesAWholeFile()
         // A kill between naming the temporary file and renaming it leaves that file behind.
         // It is never the store, and on a file system with unnamed temporary files it is
         // complete, as only a synced file gets a name.
-        const QStringList entries =
-            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QString &entry : entries) {
-            if (entry == QStringLiteral("default.ini"))
-                continue;
+        for (const QString &stray : store.strayFiles()) {
+            const QString entry = QFileInfo(stray).fileName();
             if (!entry.startsWith(QStringLiteral("default.ini."))) {
                 ++failures;
                 qWarning("kill %d: unexpected file %s", kill, qPrintable(entry));
                 continue;
             }
             ++leftovers;
-            const QString problem = defect(dir.filePath(entry), original);
+            const QString problem = defect(stray, original);
             if (!problem.isEmpty()) {
                 ++incompleteLeftovers;
                 qInfo("kill %d: temporary file %s: %s", kill, qPrintable(entry),
                       qPrintable(problem));
             }
-            QFile::remove(dir.filePath(entry));
+            QFile::remove(stray);
         }
         const QString problem = defect(path, original);
         if (!problem.isEmpty()) {

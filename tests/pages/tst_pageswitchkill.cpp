@@ -7,14 +7,12 @@
 #include "inistore.h"
 #include "pagefilecheck.h"
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <optional>
 
 namespace {
@@ -87,15 +85,10 @@ void tst_PageSwitchKill::killedProgramLeavesTheSavedPages()
         settingFromEnvironment("PAGESWITCH_KILL_SEED", QRandomGenerator::global()->generate());
     QRandomGenerator random(seed);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("default.ini"));
     const QByteArray original = initialFile();
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(original), original.size());
-    }
+    const KilledStore store(original);
+    QVERIFY(store.isValid());
+    const QString path = store.path();
     QVERIFY2(defect(path, original).isEmpty(), qPrintable(defect(path, original)));
     Pages saved = pagesIn(path); // every save the switcher reported done
     QCOMPARE(saved.value(QStringLiteral("PAGE3")).at(7), QStringLiteral("3008"));
@@ -116,23 +109,10 @@ void tst_PageSwitchKill::killedProgramLeavesTheSavedPages()
         switcher.setProgram(QStringLiteral(PAGE_SWITCHER));
         switcher.setArguments(QStringList{path, QString::number(seed + quint32(kill))} +
                               TypedValues);
-        switcher.start();
-        QVERIFY2(switcher.waitForStarted(), qPrintable(switcher.errorString()));
-        QByteArray output;
-        while (!output.contains("R\n") && switcher.waitForReadyRead(10000))
-            output += switcher.readAllStandardOutput();
-        QVERIFY2(output.contains("R\n"),
-                 qPrintable(QStringLiteral("the switcher did not come up: ") +
-                            QString::fromLocal8Bit(switcher.readAllStandardError())));
-
-        QThread::usleep(random.bounded(60'001));
-        switcher.kill();
-        QVERIFY(switcher.waitForFinished(5000));
-        output += switcher.readAllStandardOutput();
-        if (switcher.exitStatus() != QProcess::CrashExit) {
-            QFAIL(qPrintable(QStringLiteral("the switcher stopped on its own: ") +
-                             QString::fromLocal8Bit(switcher.readAllStandardError())));
-        }
+        QString error;
+        const QByteArray output =
+            runUntilKilled(switcher, "R\n", random.bounded(60'001), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         // Replay the report: saves done go into `saved`; a "W" without its "S" is in flight.
         std::optional<std::pair<QString, QStringList>> inFlight;
@@ -152,17 +132,14 @@ void tst_PageSwitchKill::killedProgramLeavesTheSavedPages()
         }
 
         // A kill between naming the temporary file and renaming it may leave that file.
-        const QStringList entries =
-            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QString &entry : entries) {
-            if (entry == QStringLiteral("default.ini"))
-                continue;
+        for (const QString &stray : store.strayFiles()) {
+            const QString entry = QFileInfo(stray).fileName();
             ++leftovers;
             if (!entry.startsWith(QStringLiteral("default.ini."))) {
                 ++failures;
                 qWarning("kill %d: unexpected file %s", kill, qPrintable(entry));
             }
-            QFile::remove(dir.filePath(entry));
+            QFile::remove(stray);
         }
 
         const QString problem = defect(path, original);

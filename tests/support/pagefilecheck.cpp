@@ -1,7 +1,11 @@
 #include "pagefilecheck.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QProcess>
+#include <QThread>
 
 namespace {
 
@@ -48,4 +52,59 @@ quint32 settingFromEnvironment(const char *name, quint32 fallback)
     bool ok = false;
     const quint32 value = qEnvironmentVariable(name).toUInt(&ok);
     return ok ? value : fallback;
+}
+
+KilledStore::KilledStore(const QByteArray &original)
+    : m_path(m_dir.filePath(QStringLiteral("default.ini")))
+{
+    QFile file(m_path);
+    m_valid = m_dir.isValid() && file.open(QIODevice::WriteOnly) &&
+              file.write(original) == original.size() && file.flush();
+}
+
+QStringList KilledStore::strayFiles() const
+{
+    QStringList paths;
+    const QStringList entries =
+        QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (entry != QStringLiteral("default.ini"))
+            paths << m_dir.filePath(entry);
+    }
+    return paths;
+}
+
+QByteArray runUntilKilled(QProcess &process, const QByteArray &ready, unsigned long delayUs,
+                          QString *error)
+{
+    const QString name = QFileInfo(process.program()).fileName();
+    const auto failed = [&](const QString &what) {
+        *error = QStringLiteral("%1 %2: %3")
+                     .arg(name, what, QString::fromLocal8Bit(process.readAllStandardError()));
+    };
+    error->clear();
+    process.start();
+    if (!process.waitForStarted()) {
+        failed(QStringLiteral("did not start (%1)").arg(process.errorString()));
+        return QByteArray();
+    }
+    QByteArray output;
+    while (!output.contains(ready) && process.waitForReadyRead(10000))
+        output += process.readAllStandardOutput();
+    if (!output.contains(ready)) {
+        failed(QStringLiteral("did not come up"));
+        process.kill();
+        process.waitForFinished(5000);
+        return output;
+    }
+    QThread::usleep(delayUs);
+    process.kill();
+    if (!process.waitForFinished(5000)) {
+        failed(QStringLiteral("did not end when killed"));
+        return output;
+    }
+    output += process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::CrashExit)
+        failed(QStringLiteral("stopped on its own"));
+    return output;
 }
