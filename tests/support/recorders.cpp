@@ -1,8 +1,10 @@
 #include "recorders.h"
 
 #include "formdriver.h"
+#include "qtmessagesink.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -23,15 +25,19 @@ void RecordingMessages::showError(const QString &text)
 
 void RecordingMessages::showForReal(bool error, const QString &text)
 {
-    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QStringLiteral("Recorded box"), text, QMessageBox::Ok);
-    QTimer::singleShot(0, &box, [this, &box] {
-        if (!QTest::qWaitForWindowExposed(&box))
+    // The program's own box, so that what it does around the box is tested too.
+    QtMessageSink boxes(QStringLiteral("Recorded box"));
+    QTimer::singleShot(0, [this] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !QTest::qWaitForWindowExposed(box))
             qFatal("message box not shown");
-        boxSizes.append(box.size());
+        boxSizes.append(box->size());
         if (whileOpen)
-            whileOpen(&box);
-        clickThroughWindow(box.button(QMessageBox::Ok));
+            whileOpen(box);
+        clickThroughWindow(box->button(QMessageBox::Ok));
     });
-    box.exec();
+    if (error)
+        boxes.showError(text);
+    else
+        boxes.showMessage(text);
 }

@@ -10,7 +10,7 @@
 class QMessageBox;
 
 // Message boxes recorded instead of shown. With `modal` on, each box is recorded and also
-// shown for real: it runs its own modal event loop, as the program's boxes do, until
+// shown for real by the program's own sink: it runs its own modal event loop until
 // `whileOpen` has run and "OK" is clicked through the box's window.
 class RecordingMessages : public MessageSink
 {
