@@ -4,7 +4,7 @@ set -eu
 
 # fonts-nanum draws the Hangul of the test controls' labels.
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
-libgl-dev libegl-dev fonts-dejavu-core fonts-nanum"
+libgl-dev libegl-dev fonts-dejavu-core fonts-nanum lld"
 
 missing=""
 for package in $packages; do
