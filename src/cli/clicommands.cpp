@@ -169,7 +169,8 @@ quint8 channelMask(const QString &argument, const QString &text)
     for (const QString &part : text.split(u',')) {
         const quint8 bit = protocol::channelBit(channelOf(argument, part.trimmed()));
         if (mask & bit)
-            throw AppError(QStringLiteral("%1: channel %2 is named twice").arg(argument, part.trimmed()));
+            throw AppError(
+                QStringLiteral("%1: channel %2 is named twice").arg(argument, part.trimmed()));
         mask |= bit;
     }
     return mask;
@@ -201,8 +202,8 @@ QByteArray paramValue(protocol::NetParam param, const QString &text)
         const QString form = count == 1 ? QStringLiteral("a port number")
                              : mac      ? QStringLiteral("six hex bytes such as AA:BB:CC:DD:EE:FF")
                                         : QStringLiteral("four numbers such as 192.168.0.230");
-        throw AppError(QStringLiteral("VALUE: '%1' is not %2 (%3)")
-                           .arg(entryForMessage(text), form, caption));
+        throw AppError(
+            QStringLiteral("VALUE: '%1' is not %2 (%3)").arg(entryForMessage(text), form, caption));
     }
     for (QString &part : parts) {
         part = part.trimmed();
@@ -258,7 +259,8 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
     const QString name = arguments.value(0);
     const CommandInfo *info = commandInfo(name);
     if (!info)
-        throw AppError(QStringLiteral("'%1' is not a command (see --help)").arg(entryForMessage(name)));
+        throw AppError(
+            QStringLiteral("'%1' is not a command (see --help)").arg(entryForMessage(name)));
     CommandParser parser(*info);
 
     if (name == QLatin1String("level") || name == QLatin1String("send") ||
@@ -289,9 +291,8 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
         parser.addOption(QStringLiteral("interval"),
                          QStringLiteral("Wait before each pass, ms (30)."), QStringLiteral("MS"),
                          QStringLiteral("30"));
-        parser.addOption(QStringLiteral("cycles"),
-                         QStringLiteral("Passes on and off (1)."), QStringLiteral("N"),
-                         QStringLiteral("1"));
+        parser.addOption(QStringLiteral("cycles"), QStringLiteral("Passes on and off (1)."),
+                         QStringLiteral("N"), QStringLiteral("1"));
     }
     if (name == QLatin1String("sweep"))
         parser.addOption(QStringLiteral("passes"), QStringLiteral("Ramps of 0 to 255 (1)."),
@@ -322,8 +323,9 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
         const Model model = modelOf(parser.required(QStringLiteral("model")));
         const int channel = channelOf(QStringLiteral("CH"), args[0]);
         const int level = levelOf(QStringLiteral("LEVEL"), args[1], model);
-        return {sendOne(CommandSends::channelLevel(protocol::channelBit(channel), level, model.width)),
-                {}};
+        return {
+            sendOne(CommandSends::channelLevel(protocol::channelBit(channel), level, model.width)),
+            {}};
     }
     if (name == QLatin1String("send")) {
         const QStringList args = parser.positional(1, 8);
@@ -341,8 +343,8 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
         }
         QVector<CommandSends::Send> sends;
         for (auto it = levels.cbegin(); it != levels.cend(); ++it)
-            sends.append(CommandSends::channelSend(protocol::channelBit(it.key()), it.value(),
-                                                   model.width));
+            sends.append(
+                CommandSends::channelSend(protocol::channelBit(it.key()), it.value(), model.width));
         return {[&sender, sends] {
                     for (const CommandSends::Send &send : sends)
                         CommandSends::send(sender, send);
@@ -366,8 +368,9 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
     }
     if (name == QLatin1String("text-level")) {
         const QStringList args = parser.positional(1, 1);
-        return {sendOne(CommandSends::textLevel(checkedNumber(QStringLiteral("V"), args[0], 0, 4095))),
-                {}};
+        return {
+            sendOne(CommandSends::textLevel(checkedNumber(QStringLiteral("V"), args[0], 0, 4095))),
+            {}};
     }
     if (name == QLatin1String("raw")) {
         const QByteArray bytes = hexPairs(parser.positional(1, 1 << 20));
@@ -383,7 +386,8 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
         const QStringList args = parser.positional(2, 3);
         const bool write = args[0] == QLatin1String("write");
         if (!write && args[0] != QLatin1String("read"))
-            throw AppError(QStringLiteral("ip: '%1' is neither read nor write").arg(entryForMessage(args[0])));
+            throw AppError(
+                QStringLiteral("ip: '%1' is neither read nor write").arg(entryForMessage(args[0])));
         if (args.size() != (write ? 3 : 2))
             throw AppError(write ? QStringLiteral("ip write: expects PARAM VALUE")
                                  : QStringLiteral("ip read: expects PARAM"));
@@ -391,7 +395,8 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
         if (!param) {
             QStringList captions;
             for (int i = 0; i < protocol::NetParamCount; ++i)
-                captions.append(QLatin1String(protocol::netParamInfo(protocol::NetParam(i)).caption));
+                captions.append(
+                    QLatin1String(protocol::netParamInfo(protocol::NetParam(i)).caption));
             throw AppError(QStringLiteral("PARAM: '%1' is not one of %2")
                                .arg(entryForMessage(args[1]), captions.join(u", ")));
         }
@@ -402,9 +407,9 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
     }
     if (name == QLatin1String("pages")) {
         const QString file = parser.positional(1, 1)[0];
-        const int maxPage = checkedNumber(QStringLiteral("--max-page"),
-                                          parser.required(QStringLiteral("max-page")), 0,
-                                          PageDownload::PageCount);
+        const int maxPage =
+            checkedNumber(QStringLiteral("--max-page"), parser.required(QStringLiteral("max-page")),
+                          0, PageDownload::PageCount);
         const int group = parser.number(QStringLiteral("group"), 2, 8);
         if (group != 2 && group != 4 && group != 8)
             throw AppError(QStringLiteral("--group: %1 is not 2, 4 or 8").arg(group));
@@ -423,7 +428,8 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
         const QVector<PageDownload::Step> steps = PageDownload::steps(maxPage, pages, group);
         return {[&sender, steps] {
                     for (const PageDownload::Step &step : steps)
-                        CommandSends::send(sender, CommandSends::pageFrames(step.first, step.second));
+                        CommandSends::send(sender,
+                                           CommandSends::pageFrames(step.first, step.second));
                 },
                 {}};
     }
@@ -434,18 +440,19 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
         const int repeat = parser.number(QStringLiteral("repeat"), 0, 1000000);
         // The window's timeline: step A one hold2 after the start, step B one hold1 later,
         // and one hold2 after the last step B the end.
-        return {[this, &sender, hold1, hold2, repeat] {
-                    const PauseFunction &pause = m_session.pause();
-                    for (int cycle = 0; cycle < repeat; ++cycle) {
-                        pause(hold2);
-                        CommandSends::send(sender, CommandSends::blinkSet(TestFrames::blinkStepA()));
-                        pause(hold1);
-                        CommandSends::send(sender, CommandSends::blinkSet(TestFrames::blinkStepB()));
-                    }
+        return {
+            [this, &sender, hold1, hold2, repeat] {
+                const PauseFunction &pause = m_session.pause();
+                for (int cycle = 0; cycle < repeat; ++cycle) {
                     pause(hold2);
-                    CommandSends::send(sender, CommandSends::blinkSet(TestFrames::blinkEnd()));
-                },
-                {}};
+                    CommandSends::send(sender, CommandSends::blinkSet(TestFrames::blinkStepA()));
+                    pause(hold1);
+                    CommandSends::send(sender, CommandSends::blinkSet(TestFrames::blinkStepB()));
+                }
+                pause(hold2);
+                CommandSends::send(sender, CommandSends::blinkSet(TestFrames::blinkEnd()));
+            },
+            {}};
     }
     if (name == QLatin1String("chase")) {
         parser.positional(0, 0);
@@ -490,19 +497,19 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
                                                  : line);
                 };
                 QEventLoop loop;
-                QObject::connect(&m_session.udp(), &UdpLink::datagramReceived, &loop,
-                                 [print](const QByteArray &data, const QString &peer, quint16 port) {
-                                     if (!data.isEmpty())
-                                         print(ReceiveLines::datagramLine(data, peer, port));
-                                 });
+                QObject::connect(
+                    &m_session.udp(), &UdpLink::datagramReceived, &loop,
+                    [print](const QByteArray &data, const QString &peer, quint16 port) {
+                        if (!data.isEmpty())
+                            print(ReceiveLines::datagramLine(data, peer, port));
+                    });
                 QObject::connect(&m_session.udp(), &UdpLink::receiveError, &loop,
                                  [print](const QString &peer, const QString &message) {
                                      print(ReceiveLines::receiveErrorLine(peer, message));
                                  });
-                QObject::connect(&m_session.serial(), &SerialLink::received, &loop,
-                                 [print](const QByteArray &bytes) {
-                                     print(protocol::hexRendering(bytes));
-                                 });
+                QObject::connect(
+                    &m_session.serial(), &SerialLink::received, &loop,
+                    [print](const QByteArray &bytes) { print(protocol::hexRendering(bytes)); });
                 QObject::connect(&m_stop, &StopSignals::stopRequested, &loop, &QEventLoop::quit);
                 if (seconds > 0)
                     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);

@@ -32,7 +32,8 @@ Enum choiceOption(const QCommandLineParser &parser, const QString &name,
             return value;
         names.append(choiceName);
     }
-    throw AppError(QStringLiteral("--%1: '%2' is not one of %3").arg(name, text, names.join(u", ")));
+    throw AppError(
+        QStringLiteral("--%1: '%2' is not one of %3").arg(name, text, names.join(u", ")));
 }
 
 SerialSettings serialSettings(const QCommandLineParser &parser)
@@ -40,23 +41,26 @@ SerialSettings serialSettings(const QCommandLineParser &parser)
     SerialSettings settings;
     settings.portName = parser.value(QStringLiteral("serial"));
     settings.baudRate = numberOption(parser, QStringLiteral("baud"), 1, 4000000);
-    settings.dataBits = choiceOption<QSerialPort::DataBits>(
-        parser, QStringLiteral("data-bits"),
-        {{"5", QSerialPort::Data5}, {"6", QSerialPort::Data6}, {"7", QSerialPort::Data7},
-         {"8", QSerialPort::Data8}});
-    settings.parity = choiceOption<QSerialPort::Parity>(
-        parser, QStringLiteral("parity"),
-        {{"none", QSerialPort::NoParity}, {"even", QSerialPort::EvenParity},
-         {"odd", QSerialPort::OddParity}, {"mark", QSerialPort::MarkParity},
-         {"space", QSerialPort::SpaceParity}});
-    settings.stopBits = choiceOption<QSerialPort::StopBits>(
-        parser, QStringLiteral("stop-bits"),
-        {{"1", QSerialPort::OneStop}, {"1.5", QSerialPort::OneAndHalfStop},
-         {"2", QSerialPort::TwoStop}});
-    settings.flowControl = choiceOption<QSerialPort::FlowControl>(
-        parser, QStringLiteral("flow"),
-        {{"none", QSerialPort::NoFlowControl}, {"hardware", QSerialPort::HardwareControl},
-         {"software", QSerialPort::SoftwareControl}});
+    settings.dataBits = choiceOption<QSerialPort::DataBits>(parser, QStringLiteral("data-bits"),
+                                                            {{"5", QSerialPort::Data5},
+                                                             {"6", QSerialPort::Data6},
+                                                             {"7", QSerialPort::Data7},
+                                                             {"8", QSerialPort::Data8}});
+    settings.parity = choiceOption<QSerialPort::Parity>(parser, QStringLiteral("parity"),
+                                                        {{"none", QSerialPort::NoParity},
+                                                         {"even", QSerialPort::EvenParity},
+                                                         {"odd", QSerialPort::OddParity},
+                                                         {"mark", QSerialPort::MarkParity},
+                                                         {"space", QSerialPort::SpaceParity}});
+    settings.stopBits = choiceOption<QSerialPort::StopBits>(parser, QStringLiteral("stop-bits"),
+                                                            {{"1", QSerialPort::OneStop},
+                                                             {"1.5", QSerialPort::OneAndHalfStop},
+                                                             {"2", QSerialPort::TwoStop}});
+    settings.flowControl =
+        choiceOption<QSerialPort::FlowControl>(parser, QStringLiteral("flow"),
+                                               {{"none", QSerialPort::NoFlowControl},
+                                                {"hardware", QSerialPort::HardwareControl},
+                                                {"software", QSerialPort::SoftwareControl}});
     return settings;
 }
 
@@ -179,7 +183,8 @@ ParsedCli parseCli(const QStringList &arguments)
             options.links.serialDevice = options.links.serial.portName;
         }
         options.links.targets = udpTargets(parser);
-        options.links.localPort = quint16(numberOption(parser, QStringLiteral("local-port"), 0, 65535));
+        options.links.localPort =
+            quint16(numberOption(parser, QStringLiteral("local-port"), 0, 65535));
         options.links.udpPort = quint16(numberOption(parser, QStringLiteral("udp-port"), 1, 65535));
     } catch (const AppError &error) {
         return usageError(error.message());

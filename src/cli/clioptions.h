@@ -25,7 +25,7 @@ struct CliOptions
     LinkOptions links;
     bool dryRun = false;
     bool quiet = false;
-    QString script; // a file name, "-" for standard input; empty: one command
+    QString script;      // a file name, "-" for standard input; empty: one command
     QStringList command; // the command's name and arguments
 };
 

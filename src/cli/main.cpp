@@ -65,9 +65,9 @@ void openLinks(Session &session, const LinkOptions &links)
 // Each frame the dry run would send, and where.
 void printDelivery(const Delivery &delivery, const LinkOptions &links)
 {
-    const QString where = delivery.serial
-                              ? QStringLiteral("serial %1").arg(links.serialDevice)
-                              : QStringLiteral("udp %1:%2").arg(delivery.address).arg(links.udpPort);
+    const QString where =
+        delivery.serial ? QStringLiteral("serial %1").arg(links.serialDevice)
+                        : QStringLiteral("udp %1:%2").arg(delivery.address).arg(links.udpPort);
     printLine(stdout, where + QStringLiteral(" : ") + protocol::hexRendering(delivery.bytes));
 }
 
@@ -110,7 +110,9 @@ int runScript(CliCommands &commands, const QString &fileName, StderrMessages &me
             else
                 command.run();
         } catch (const AppError &error) {
-            printLine(stderr, QStringLiteral("%1:%2: %3").arg(fileName).arg(line.number).arg(error.message()));
+            printLine(
+                stderr,
+                QStringLiteral("%1:%2: %3").arg(fileName).arg(line.number).arg(error.message()));
             return Failed;
         }
         if (messages.failed() || stop.stopped())
@@ -133,7 +135,8 @@ int main(int argc, char *argv[])
         printLine(stdout, parsed.text);
         return Success;
     case ParsedCli::Outcome::Version:
-        printLine(stdout, QStringLiteral("kseries-cli %1").arg(QCoreApplication::applicationVersion()));
+        printLine(stdout,
+                  QStringLiteral("kseries-cli %1").arg(QCoreApplication::applicationVersion()));
         return Success;
     case ParsedCli::Outcome::UsageError:
         printError(parsed.text);
