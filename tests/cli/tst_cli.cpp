@@ -154,7 +154,7 @@ void tst_Cli::commandsArriveExactly_data()
         wireRow("onoff", wire) << QStringList{s("onoff"), s("1,2,8")}
                                << QStringList{s("OnOffSelect mask=0x83 (CH1 CH2 CH8)")};
         wireRow("onoff none", wire)
-            << QStringList{s("onoff"), s("none")} << QStringList{s("OnOffSelect mask=0x00 ()")};
+            << QStringList{s("onoff"), s("none")} << QStringList{s("OnOffSelect mask=0x00 (none)")};
         wireRow("pages, group 4", wire)
             << QStringList{s("pages"), m_pageStore, s("--max-page"), s("2"), s("--group"), s("4")}
             << QStringList{
@@ -183,7 +183,7 @@ void tst_Cli::commandsArriveExactly_data()
         wireRow("ip read MAC", wire)
             << QStringList{s("ip"), s("read"), s("Mac_Address")}
             << (wire == Wire::Pty
-                    ? QStringList{s("ParamSelect index=6 (MAC)"), s("ParamData read length=4")}
+                    ? QStringList{s("ParamSelect index=6 (MAC)"), s("ParamData read length=4 data=00")}
                     : QStringList{});
         wireRow("text-level", wire)
             << QStringList{s("text-level"), s("4095")} << QStringList{s("TextLevel value=4095")};
