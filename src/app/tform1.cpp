@@ -4,6 +4,7 @@
 #include "broadcastprobe.h"
 #include "colorpanel.h"
 #include "colors.h"
+#include "commandsends.h"
 #include "conversion.h"
 #include "fixedwindow.h"
 #include "frames.h"
@@ -345,9 +346,7 @@ void TForm1::Button5Click()
 
 void TForm1::Button7Click()
 {
-    SendOptions options;
-    options.rule = SendRule::BothLinks;
-    m_session.sender().sendGroup({{QStringLiteral("COMFORM : "), protocol::comForm()}}, options);
+    CommandSends::send(m_session.sender(), CommandSends::comForm());
 }
 
 void TForm1::Button15Click()

@@ -1,7 +1,7 @@
 #include "paramrow.h"
 
 #include "boxtext.h"
-#include "conversion.h"
+#include "paramrequests.h"
 #include "widgetnames.h"
 
 #include <QLabel>
@@ -107,13 +107,8 @@ QString ParamRow::caption() const
 
 QByteArray ParamRow::value() const
 {
-    QVector<int> numbers;
-    for (const QLineEdit *box : m_boxes) {
-        const QString text = stripped(box->text());
-        numbers.append(m_config.kind == ParamBoxKind::Mac ? hexToInt(text) : toInt(text));
-    }
-    const QByteArray bytes = m_config.kind == ParamBoxKind::Port ? protocol::portBytes(numbers[0])
-                                                                 : protocol::addressBytes(numbers);
-    Q_ASSERT(bytes.size() == protocol::netParamInfo(m_config.param).valueBytes);
-    return bytes;
+    QStringList texts;
+    for (const QLineEdit *box : m_boxes)
+        texts.append(stripped(box->text()));
+    return ParamRequests::value(m_config.param, texts);
 }

@@ -3,9 +3,11 @@
 #include "brightnesstab.h"
 #include "channelrow.h"
 #include "colors.h"
+#include "commandsends.h"
 #include "conversion.h"
 #include "frames.h"
 #include "inistore.h"
+#include "pagedownload.h"
 #include "panellayout.h"
 #include "session.h"
 #include "spinbutton.h"
@@ -36,12 +38,6 @@ constexpr QRect pageButtonArea(int index)
     return {PageButtonLeft + index * PageButtonPitch, 33, 62, 20};
 }
 constexpr QRect SendButtonArea{PanelLayout::OnOffAllButton.left(), 28, 90, 30};
-
-const QStringList &channelKeys()
-{
-    static const QStringList keys{"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"};
-    return keys;
-}
 
 // The page of a section name; any other name, "START" among them, stands for page 1.
 int pageOf(const QString &section)
@@ -193,14 +189,15 @@ void PagePanel::Page_Data_Make(const QString &sName, const QString &sPage)
     // The eight keys in one replacement of the file: a page is saved whole or not at all.
     QList<IniStore::KeyValue> values;
     for (int i = 0; i < ChannelCount; ++i)
-        values.append({channelKeys().at(i), m_levels[std::size_t(i)]->text()});
+        values.append({PageDownload::channelKeys().at(i), m_levels[std::size_t(i)]->text()});
     IniStore(sName).writeKeys(sPage, values);
 }
 
 void PagePanel::Page_Data_Read(const QString &sName, const QString &sPage)
 {
     // Box texts only: the sliders stay where they are, and nothing is sent.
-    const QStringList values = IniStore(sName).readSection(sPage, channelKeys(), defaultLevel());
+    const QStringList values =
+        IniStore(sName).readSection(sPage, PageDownload::channelKeys(), defaultLevel());
     for (int i = 0; i < ChannelCount; ++i)
         m_levels[std::size_t(i)]->setText(values.at(i));
 }
@@ -239,11 +236,7 @@ void PagePanel::Data_Send()
     const int maxPage = toInt(m_maxPage->text());
     // Past page 4 there is no page to send: the last one would go again with whatever the
     // editor holds.
-    if (maxPage > PageCount)
-        throw AppError(QStringLiteral("MAX PAGE %1: the page store holds %2 pages at most. "
-                                      "Nothing was sent.")
-                           .arg(maxPage)
-                           .arg(PageCount));
+    PageDownload::checkMaxPage(maxPage);
     PageCount_Reg(maxPage);
     sendPageFrames(m_pageCountFrame, m_pageOnFrame); // the page count goes first
 
@@ -274,27 +267,13 @@ void PagePanel::PageSelect_Reg(int selectpage)
 void PagePanel::PageValue_Reg()
 {
     // The channels of the tab's selected group, CH1 first.
-    QVector<int> levels;
-    for (int channel = 1; channel <= m_editor.groupRowCount(); ++channel)
-        levels.append(toInt(m_levels[std::size_t(channel - 1)]->text()));
-    m_pageValueFrame = protocol::brightValueList(levels);
+    QStringList texts;
+    for (const TypingLimit *box : m_levels)
+        texts.append(box->text());
+    m_pageValueFrame = PageDownload::pageValues(texts, m_editor.groupRowCount());
 }
 
 void PagePanel::sendPageFrames(const QByteArray &first, const QByteArray &second)
 {
-    SerialLink &serial = m_session.serial();
-    if (serial.isOpen()) {
-        serial.write(first);
-        serial.write(second);
-    }
-    UdpLink &udp = m_session.udp();
-    if (!udp.isActive())
-        return;
-    const TargetList &targets = m_session.targets();
-    for (int row = 0; row < targets.count(); ++row) {
-        if (!targets.sendToAll() && !targets.isChecked(row))
-            continue;
-        udp.send(first, targets.text(row));
-        udp.send(second, targets.text(row));
-    }
+    CommandSends::send(m_session.sender(), CommandSends::pageFrames(first, second));
 }

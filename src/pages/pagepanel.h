@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pagedownload.h"
 #include "paneltables.h"
 
 #include <QByteArray>
@@ -24,14 +25,14 @@ class PagePanel : public QFrame
 {
     Q_OBJECT
 public:
-    static constexpr int PageCount = 4;
+    static constexpr int PageCount = PageDownload::PageCount;
     static constexpr int LevelTypingLimit = 3;
     static constexpr int MaxPageTypingLimit = 2;
 
     static QString noPageText() { return QStringLiteral("START"); }
-    static QString defaultLevel() { return QStringLiteral("000"); }
+    static QString defaultLevel() { return PageDownload::defaultLevel(); }
     static QString notConnectedText() { return QStringLiteral(" ComPort Not Connected !"); }
-    static QString sectionOf(int page) { return QStringLiteral("PAGE%1").arg(page); }
+    static QString sectionOf(int page) { return PageDownload::sectionOf(page); }
 
     PagePanel(Session &session, BrightnessTab &editor, QWidget *parent = nullptr);
 

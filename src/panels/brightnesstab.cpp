@@ -1,6 +1,7 @@
 #include "brightnesstab.h"
 
 #include "channelrow.h"
+#include "commandsends.h"
 #include "conversion.h"
 #include "frames.h"
 #include "onoffpanel.h"
@@ -150,7 +151,8 @@ void BrightnessTab::channelSliderChange(int index)
         return;
     row.setLevelText(QString::number(row.position()));
     const int level = toInt(row.levelText());
-    sendPair(row.mask(), level, SendOptions{});
+    CommandSends::send(m_session.sender(),
+                       CommandSends::channelLevel(row.mask(), level, m_config.width));
 }
 
 void BrightnessTab::groupSelected(ChannelGroup group)
@@ -206,29 +208,18 @@ void BrightnessTab::masterChange()
         if (row->isChecked())
             mask |= row->mask();
     }
-    SendOptions options;
-    options.rule = SendRule::BothLinks;
-    options.pacing = UdpPacing::EveryDatagram;
-    sendPair(mask, toInt(m_masterLevelBox->text()), options);
+    CommandSends::send(m_session.sender(), CommandSends::masterLevel(
+                                              mask, toInt(m_masterLevelBox->text()), m_config.width));
 }
 
 void BrightnessTab::sendClick()
 {
-    SendOptions options;
-    options.rule = SendRule::BothLinks;
     for (const ChannelRow *row : m_rows) {
         if (!row->isChecked())
             continue;
         // A box that holds no integer ends the click here; the rows before it are out.
         const int level = toInt(row->levelText());
-        sendPair(row->mask(), level, options);
+        CommandSends::send(m_session.sender(),
+                           CommandSends::channelSend(row->mask(), level, m_config.width));
     }
-}
-
-void BrightnessTab::sendPair(quint8 mask, int level, const SendOptions &options)
-{
-    const protocol::CommandPair pair = protocol::commandPair(mask, level, m_config.width);
-    m_session.sender().sendGroup(
-        {{channelSelectLabel(), pair.channelSelect}, {brightValueLabel(), pair.brightValue}},
-        options);
 }

@@ -12,7 +12,6 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class Session;
-struct SendOptions;
 
 // One brightness tab ("KA", "KB", "KC" or the slider half of "KB-PAGE"), configured by its
 // table: eight channel rows, the group radio buttons, "ALL_CH" and the master
@@ -23,9 +22,6 @@ class BrightnessTab : public QWidget
 {
     Q_OBJECT
 public:
-    static QString channelSelectLabel() { return QStringLiteral("CH Select    : "); }
-    static QString brightValueLabel() { return QStringLiteral("Bright Value : "); }
-
     BrightnessTab(const BrightnessTabConfig &config, TabId id, Session &session,
                   QWidget *parent = nullptr);
 
@@ -66,8 +62,6 @@ private:
     void allChClick();
     void masterChange();
     void sendClick();
-
-    void sendPair(quint8 mask, int level, const SendOptions &options);
 
     const BrightnessTabConfig &m_config;
     TabId m_id;

@@ -2,6 +2,7 @@
 
 #include "colorpanel.h"
 #include "colors.h"
+#include "commandsends.h"
 #include "frames.h"
 #include "panellayout.h"
 #include "session.h"
@@ -98,7 +99,5 @@ void OnOffPanel::sendClick()
             m_lamps[i]->setColor(Colors::grey());
         }
     }
-    SendOptions options;
-    options.rule = SendRule::BothLinks;
-    m_session.sender().sendGroup({{frameLabel(), protocol::onOffSelect(mask)}}, options);
+    CommandSends::send(m_session.sender(), CommandSends::onOff(mask));
 }

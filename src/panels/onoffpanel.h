@@ -17,7 +17,6 @@ class OnOffPanel : public QFrame
 {
     Q_OBJECT
 public:
-    static QString frameLabel() { return QStringLiteral("ON/OFF Select : "); }
 
     OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config, Session &session,
                QWidget *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "blinktest.h"
 
+#include "commandsends.h"
 #include "conversion.h"
 #include "intervaltimer.h"
 #include "session.h"
@@ -81,10 +82,7 @@ void BlinkTest::Timer3Timer()
 
 void BlinkTest::send(const FrameGroup &group)
 {
-    // The standard rule, "Not Connected!!" included, but without log lines.
-    SendOptions options;
-    options.logging = false;
-    m_session.sender().sendGroup(group, options);
+    CommandSends::send(m_session.sender(), CommandSends::blinkSet(group));
 }
 
 void BlinkTest::showRemainCount()

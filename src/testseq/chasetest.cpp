@@ -1,7 +1,7 @@
 #include "chasetest.h"
 
+#include "commandsends.h"
 #include "conversion.h"
-#include "paneltables.h"
 #include "testframes.h"
 
 #include <QLineEdit>
@@ -59,14 +59,5 @@ void ChaseTest::Timer5Timer()
 
 void ChaseTest::runPass(bool on)
 {
-    // The standard rule, silent when no link is up, with no pause between datagrams and
-    // no log lines; the step pause follows every step, sent or not.
-    SendOptions options;
-    options.pacing = UdpPacing::None;
-    options.logging = false;
-    options.reportNotConnected = false;
-    for (int channel = 1; channel <= ChannelCount; ++channel) {
-        m_session.sender().sendGroup(TestFrames::chaseStep(channel, on), options);
-        m_session.pause()(StepPauseMs);
-    }
+    CommandSends::runChasePass(m_session.sender(), m_session.pause(), on);
 }

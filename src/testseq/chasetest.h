@@ -13,7 +13,6 @@ class ChaseTest : public QObject
     Q_OBJECT
 public:
     static constexpr int StartIntervalMs = 30;
-    static constexpr int StepPauseMs = 30;
 
     ChaseTest(Session &session, const TestControls &controls, QObject *parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "blinktest.h"
 #include "brightnesstab.h"
 #include "chasetest.h"
+#include "commandsends.h"
 #include "conversion.h"
 #include "session.h"
 
@@ -50,5 +51,5 @@ void TestSequences::ScrollBar37Change()
     QLineEdit *box = m_controls.textLevelBox;
     box->setText(QString::number(m_controls.textLevelSlider->value()));
     const int value = toInt(box->text());
-    m_session.sender().sendGroup({{BrightnessTab::brightValueLabel(), protocol::textLevel(value)}});
+    CommandSends::send(m_session.sender(), CommandSends::textLevel(value));
 }

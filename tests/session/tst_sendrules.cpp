@@ -27,6 +27,9 @@ private Q_SLOTS:
     void leadingZerosAreDecimal();
     void serialPauseBetweenFrames();
     void loggingOff();
+    void linksOfEachRule_data();
+    void linksOfEachRule();
+    void dryRunReportsAndSendsNothing();
 
 private:
     void connectUdp(const QStringList &entries, bool ipAll) { bench->activateUdp(entries, ipAll); }
@@ -287,3 +290,75 @@ void tst_SendRules::loggingOff()
 
 QTEST_MAIN(tst_SendRules)
 #include "tst_sendrules.moc"
+
+void tst_SendRules::linksOfEachRule_data()
+{
+    QTest::addColumn<SendRule>("rule");
+    QTest::addColumn<DatagramCut>("cut");
+    QTest::addColumn<int>("serialFrames");
+    QTest::addColumn<QStringList>("datagrams"); // to 127.0.0.2, in order
+
+    const QString pairHex = QStringLiteral("01 00 01 20 04 04 01 00 01 28 C8 04");
+    QTest::newRow("both links, one datagram a group")
+        << SendRule::BothLinks << DatagramCut::PerGroup << 2 << QStringList{pairHex};
+    // The page download's frames.
+    QTest::newRow("both links, one datagram a frame")
+        << SendRule::BothLinks << DatagramCut::PerFrame << 2
+        << QStringList{QStringLiteral("01 00 01 20 04 04"), QStringLiteral("01 00 01 28 C8 04")};
+    // The MAC read.
+    QTest::newRow("serial only") << SendRule::SerialOnly << DatagramCut::PerGroup << 2 << QStringList{};
+    QTest::newRow("standard, serial wins") << SendRule::Standard << DatagramCut::PerFrame << 2
+                                           << QStringList{};
+}
+
+void tst_SendRules::linksOfEachRule()
+{
+    QFETCH(SendRule, rule);
+    QFETCH(DatagramCut, cut);
+    QFETCH(int, serialFrames);
+    QFETCH(QStringList, datagrams);
+
+    openSerial();
+    connectUdp({QStringLiteral("127.0.0.2")}, true);
+    SendOptions options;
+    options.rule = rule;
+    options.datagrams = cut;
+    options.logging = false;
+    bench->session().sender().sendGroup(kaPair(3, 200), options);
+
+    QCOMPARE(hexOf(pty->readMaster(6 * serialFrames)),
+             QStringLiteral("01 00 01 20 04 04 01 00 01 28 C8 04"));
+    const auto received = receiver->receive(int(datagrams.size()));
+    QStringList got;
+    for (const auto &datagram : received) {
+        QCOMPARE(datagram.to, QStringLiteral("127.0.0.2"));
+        got << hexOf(datagram.data);
+    }
+    QCOMPARE(got, datagrams);
+    QVERIFY(receiver->drain(50).isEmpty());
+    QVERIFY(bench->session().txLog().lines().isEmpty());
+}
+
+void tst_SendRules::dryRunReportsAndSendsNothing()
+{
+    // Neither link is open: the dry run routes as if both were.
+    bench->session().targets().append(QStringLiteral("127.0.0.2"));
+    bench->session().targets().append(QStringLiteral("127.0.0.3"));
+    QStringList reported;
+    bench->session().sender().startDryRun(true, true, [&reported](const Delivery &delivery) {
+        reported << (delivery.serial ? QStringLiteral("serial") : delivery.address) + u' ' +
+                        hexOf(delivery.bytes);
+    });
+    SendOptions options;
+    options.rule = SendRule::BothLinks;
+    bench->session().sender().sendGroup(kaPair(3, 200), options);
+
+    QCOMPARE(reported, (QStringList{QStringLiteral("serial 01 00 01 20 04 04"),
+                                    QStringLiteral("serial 01 00 01 28 C8 04"),
+                                    QStringLiteral("127.0.0.2 01 00 01 20 04 04 01 00 01 28 C8 04"),
+                                    QStringLiteral("127.0.0.3 01 00 01 20 04 04 01 00 01 28 C8 04")}));
+    QVERIFY(receiver->drain(100).isEmpty());
+    QVERIFY(bench->pauses.pauses.isEmpty());
+    QVERIFY(bench->session().txLog().lines().isEmpty());
+    QVERIFY(bench->messages.messages.isEmpty());
+}

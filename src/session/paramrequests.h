@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class Session;
 
@@ -26,6 +28,17 @@ public:
     static QString selectLabel(protocol::NetParam param);
     static QString checkLabel(protocol::NetParam param);
     static QString setupLabel(protocol::NetParam param);
+
+    // The value a write sends, from the texts of the parameter's boxes in order (four
+    // address bytes, one port, six MAC bytes in hexadecimal). Every text is converted before
+    // any byte is made; the first that does not convert throws AppError.
+    static QByteArray value(protocol::NetParam param, const QStringList &boxTexts);
+    // How many boxes the parameter's value has, and what joins them when written as one text
+    // ("192.168.0.230", "50000", "AA:BB:CC:DD:EE:FF").
+    static int boxCount(protocol::NetParam param);
+    static QChar textSeparator(protocol::NetParam param);
+    // The parameter whose row caption is `caption`, in any case ("client_ip_address").
+    static std::optional<protocol::NetParam> paramOf(const QString &caption);
 
 private:
     void readMac();

@@ -1,6 +1,6 @@
 #include "testframes.h"
 
-#include "brightnesstab.h"
+#include "commandsends.h"
 
 namespace TestFrames {
 
@@ -12,8 +12,8 @@ FrameGroup pairs(std::initializer_list<std::pair<quint8, int>> masksAndLevels)
     for (const auto &[mask, level] : masksAndLevels) {
         const protocol::CommandPair pair =
             protocol::commandPair(mask, level, protocol::LevelWidth::OneByte);
-        group.append({BrightnessTab::channelSelectLabel(), pair.channelSelect});
-        group.append({BrightnessTab::brightValueLabel(), pair.brightValue});
+        group.append({CommandSends::channelSelectLabel(), pair.channelSelect});
+        group.append({CommandSends::brightValueLabel(), pair.brightValue});
     }
     return group;
 }

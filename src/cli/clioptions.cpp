@@ -1,0 +1,202 @@
+#include "clioptions.h"
+
+#include "cliusage.h"
+#include "conversion.h"
+#include "ipv4.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+namespace {
+
+int numberOption(const QCommandLineParser &parser, const QString &name, int minimum, int maximum)
+{
+    const QString text = parser.value(name);
+    const int value = checkedNumber(QStringLiteral("--") + name, text);
+    if (value < minimum || value > maximum)
+        throw AppError(QStringLiteral("--%1: %2 is out of range (%3-%4)")
+                           .arg(name, text)
+                           .arg(minimum)
+                           .arg(maximum));
+    return value;
+}
+
+template <typename Enum>
+Enum choiceOption(const QCommandLineParser &parser, const QString &name,
+                  const QList<std::pair<QString, Enum>> &choices)
+{
+    const QString text = parser.value(name);
+    QStringList names;
+    for (const auto &[choiceName, value] : choices) {
+        if (text.compare(choiceName, Qt::CaseInsensitive) == 0)
+            return value;
+        names.append(choiceName);
+    }
+    throw AppError(
+        QStringLiteral("--%1: '%2' is not one of %3").arg(name, text, names.join(u", ")));
+}
+
+SerialSettings serialSettings(const QCommandLineParser &parser)
+{
+    SerialSettings settings;
+    settings.portName = parser.value(QStringLiteral("serial"));
+    settings.baudRate = numberOption(parser, QStringLiteral("baud"), 1, 4000000);
+    settings.dataBits = choiceOption<QSerialPort::DataBits>(parser, QStringLiteral("data-bits"),
+                                                            {{"5", QSerialPort::Data5},
+                                                             {"6", QSerialPort::Data6},
+                                                             {"7", QSerialPort::Data7},
+                                                             {"8", QSerialPort::Data8}});
+    settings.parity = choiceOption<QSerialPort::Parity>(parser, QStringLiteral("parity"),
+                                                        {{"none", QSerialPort::NoParity},
+                                                         {"even", QSerialPort::EvenParity},
+                                                         {"odd", QSerialPort::OddParity},
+                                                         {"mark", QSerialPort::MarkParity},
+                                                         {"space", QSerialPort::SpaceParity}});
+    settings.stopBits = choiceOption<QSerialPort::StopBits>(parser, QStringLiteral("stop-bits"),
+                                                            {{"1", QSerialPort::OneStop},
+                                                             {"1.5", QSerialPort::OneAndHalfStop},
+                                                             {"2", QSerialPort::TwoStop}});
+    settings.flowControl =
+        choiceOption<QSerialPort::FlowControl>(parser, QStringLiteral("flow"),
+                                               {{"none", QSerialPort::NoFlowControl},
+                                                {"hardware", QSerialPort::HardwareControl},
+                                                {"software", QSerialPort::SoftwareControl}});
+    return settings;
+}
+
+QStringList udpTargets(const QCommandLineParser &parser)
+{
+    QStringList targets;
+    for (const QString &list : parser.values(QStringLiteral("udp"))) {
+        for (const QString &entry : list.split(u',')) {
+            if (!dottedIPv4(entry))
+                throw AppError(QStringLiteral("--udp: '%1' is not a dotted IPv4 address")
+                                   .arg(entryForMessage(entry)));
+            targets.append(entry);
+        }
+    }
+    for (const QString &fileName : parser.values(QStringLiteral("targets"))) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("--targets: %1: %2").arg(fileName, file.errorString()));
+        targets += parseTargets(QString::fromUtf8(file.readAll()), fileName);
+    }
+    return targets;
+}
+
+QString programHelp(const QCommandLineParser &parser)
+{
+    QString help = parser.helpText();
+    help.replace(QStringLiteral("[options] command"), QStringLiteral("[options] COMMAND [ARGS]"));
+    return help + QStringLiteral("\nCommands (each takes --help):\n") + commandSummary();
+}
+
+} // namespace
+
+QStringList parseTargets(const QString &text, const QString &fileName)
+{
+    QStringList targets;
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        const qsizetype comment = line.indexOf(u'#');
+        if (comment >= 0)
+            line.truncate(comment);
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (!dottedIPv4(line))
+            throw AppError(QStringLiteral("%1:%2: '%3' is not a dotted IPv4 address")
+                               .arg(fileName)
+                               .arg(i + 1)
+                               .arg(entryForMessage(line)));
+        targets.append(line);
+    }
+    return targets;
+}
+
+ParsedCli parseCli(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Sends the frames of the K-Series bench utility from the command line "
+                       "or a script.\nThe options come before the command."));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const SerialSettings defaults;
+    parser.addOptions({
+        {QStringLiteral("serial"), QStringLiteral("The serial port (a device path)."),
+         QStringLiteral("DEVICE")},
+        {QStringLiteral("baud"), QStringLiteral("Baud rate (19200)."), QStringLiteral("N"),
+         QString::number(defaults.baudRate)},
+        {QStringLiteral("data-bits"), QStringLiteral("5, 6, 7 or 8 (8)."), QStringLiteral("N"),
+         QStringLiteral("8")},
+        {QStringLiteral("parity"), QStringLiteral("none, even, odd, mark or space (none)."),
+         QStringLiteral("P"), QStringLiteral("none")},
+        {QStringLiteral("stop-bits"), QStringLiteral("1, 1.5 or 2 (1)."), QStringLiteral("N"),
+         QStringLiteral("1")},
+        {QStringLiteral("flow"), QStringLiteral("none, hardware or software (none)."),
+         QStringLiteral("F"), QStringLiteral("none")},
+        {QStringLiteral("udp"),
+         QStringLiteral("UDP targets, dotted IPv4, comma-separated; may be repeated."),
+         QStringLiteral("ADDR[,ADDR...]")},
+        {QStringLiteral("targets"),
+         QStringLiteral("A file of UDP targets, one address a line, # comments."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("local-port"),
+         QStringLiteral("The UDP local port (50000; 0 lets the system choose)."),
+         QStringLiteral("N"), QString::number(LinkOptions::DefaultPort)},
+        {QStringLiteral("udp-port"), QStringLiteral("The port datagrams go to (50000)."),
+         QStringLiteral("N"), QString::number(LinkOptions::DefaultPort)},
+        {QStringLiteral("dry-run"),
+         QStringLiteral("Print the frames and where each would go; send nothing.")},
+        {QStringLiteral("quiet"), QStringLiteral("Print no TX log lines.")},
+        {QStringLiteral("script"),
+         QStringLiteral("Run the commands of FILE (- for standard input), one a line."),
+         QStringLiteral("FILE")},
+    });
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See below."));
+
+    ParsedCli parsed;
+    const auto usageError = [&parsed](const QString &text) {
+        parsed.outcome = ParsedCli::Outcome::UsageError;
+        parsed.text = text;
+        return parsed;
+    };
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        parsed.outcome = ParsedCli::Outcome::Help;
+        parsed.text = programHelp(parser);
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        parsed.outcome = ParsedCli::Outcome::Version;
+        return parsed;
+    }
+
+    CliOptions &options = parsed.options;
+    try {
+        if (parser.isSet(QStringLiteral("serial"))) {
+            options.links.serial = serialSettings(parser);
+            options.links.serialDevice = options.links.serial.portName;
+        }
+        options.links.targets = udpTargets(parser);
+        options.links.localPort =
+            quint16(numberOption(parser, QStringLiteral("local-port"), 0, 65535));
+        options.links.udpPort = quint16(numberOption(parser, QStringLiteral("udp-port"), 1, 65535));
+    } catch (const AppError &error) {
+        return usageError(error.message());
+    }
+    options.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+    options.script = parser.value(QStringLiteral("script"));
+    options.command = parser.positionalArguments();
+
+    if (options.script.isEmpty() == options.command.isEmpty())
+        return usageError(options.script.isEmpty()
+                              ? QStringLiteral("no command given (see --help)")
+                              : QStringLiteral("--script takes no command beside it"));
+    return parsed;
+}

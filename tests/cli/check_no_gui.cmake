@@ -1,0 +1,11 @@
+# Fails when BINARY needs Qt Gui or Qt Widgets, directly or through another library.
+execute_process(COMMAND ldd ${BINARY} OUTPUT_VARIABLE libraries RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ldd ${BINARY} failed")
+endif()
+if(NOT libraries MATCHES "libQt6Core")
+  message(FATAL_ERROR "ldd shows no Qt at all for ${BINARY}:\n${libraries}")
+endif()
+if(libraries MATCHES "libQt6(Gui|Widgets)")
+  message(FATAL_ERROR "${BINARY} loads ${CMAKE_MATCH_0}:\n${libraries}")
+endif()
