@@ -1,5 +1,7 @@
 #include "displaycheck.h"
 
+#include "programpath.h"
+
 #include <QtGlobal>
 
 QString missingDisplayMessage(const QString &program)
@@ -11,7 +13,7 @@ QString missingDisplayMessage(const QString &program)
                "%1: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                "This is a desktop program and needs a graphical session. To run it on a machine\n"
                "without one, start it under a virtual X server:\n"
-               "    xvfb-run -a %1\n"
+               "    xvfb-run -a %2\n"
                "(xvfb-run comes with Debian's xvfb package: apt-get install xvfb xauth)\n")
-        .arg(program);
+        .arg(program, pasteableProgramPath(program));
 }

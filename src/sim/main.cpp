@@ -1,5 +1,6 @@
 #include "conversion.h"
 #include "headlessprinter.h"
+#include "programpath.h"
 #include "simlaunch.h"
 #include "simoptions.h"
 #include "simulator.h"
@@ -39,7 +40,8 @@ int main(int argc, char *argv[])
         sim::printNews(stderr,
                        QStringLiteral("no display found (neither DISPLAY nor WAYLAND_DISPLAY is "
                                       "set). Run with --headless, or under a virtual X server: "
-                                      "xvfb-run -a kseries-sim"));
+                                      "xvfb-run -a %1")
+                           .arg(pasteableProgramPath(QStringLiteral("kseries-sim"))));
         return 2;
     }
     std::unique_ptr<QCoreApplication> app = window ? std::make_unique<QApplication>(argc, argv)
