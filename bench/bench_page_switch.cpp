@@ -12,6 +12,7 @@
 //   bench_page_switch lines 20        one store: "lines" or "oneline", size in MB
 
 #include "benchsupport.h"
+#include "formdriver.h"
 #include "inistore.h"
 #include "logview.h"
 #include "sessionbench.h"
