@@ -151,6 +151,7 @@ int main(int argc, char *argv[])
     std::printf("%-8s %6s %8s %8s %8s %6s %8s %6s %8s %6s %9s %9s\n", "store", "MB", "read",
                 "store", "start", "ratio", "switch", "ratio", "+MONITOR", "ratio", "base MiB",
                 "peak MiB");
+    std::fflush(stdout); // before the children write theirs
     const QList<QPair<QString, int>> cases = {{QStringLiteral("lines"), 1},
                                               {QStringLiteral("lines"), 50},
                                               {QStringLiteral("lines"), 200},
