@@ -260,7 +260,7 @@ void LogView::takeIn()
     const qsizetype openRow = m_rows.size() - 1;
     if (arrived)
         wrapNewText();
-    updateScrollBar(arrived);
+    updateScrollBar(arrived && m_followsEnd);
     if (dropped || !arrived || openRow < 0) {
         viewport()->update();
     } else {
@@ -307,7 +307,7 @@ void LogView::rewrap()
         m_announced = m_log->endPosition();
         wrapNewText();
     }
-    updateScrollBar(true);
+    updateScrollBar(m_followsEnd);
     viewport()->update();
 }
 

@@ -44,6 +44,10 @@ public:
     TextLog *log() const { return m_log; }
     void setWrap(Wrap wrap);
     Wrap wrap() const { return m_wrap; }
+    // Whether new text brings the end into view (a log) or the view stays where it is (a
+    // file's text, read from the top). On by default.
+    void setFollowsEnd(bool follows) { m_followsEnd = follows; }
+    bool followsEnd() const { return m_followsEnd; }
 
     // A line's text as the box shows it.
     static QString shownText(QStringView text);
@@ -127,6 +131,7 @@ private:
     ScrollBar *m_bar;
     TextLog *m_log = nullptr;
     Wrap m_wrap = Wrap::AtBlanks;
+    bool m_followsEnd = true;
 
     // Where each row starts; the text before m_wrapped is wrapped. The last row is open:
     // m_rowWidth is its width so far, m_breakAt where it may break (after a blank) and

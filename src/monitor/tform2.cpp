@@ -7,9 +7,11 @@
 #include "session.h"
 #include "widgetnames.h"
 
+#include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringDecoder>
+#include <limits>
 
 namespace {
 
@@ -62,9 +64,16 @@ QLabel *sideLabel(QWidget *parent, const QString &name, const QString &caption, 
     return label;
 }
 
+// A file's text as one run of lines, however large: nothing drops from it.
+TextLog::Limits wholeText()
+{
+    return {std::numeric_limits<qsizetype>::max(), std::numeric_limits<qsizetype>::max()};
+}
+
 } // namespace
 
-TForm2::TForm2(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+TForm2::TForm2(Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_dataText(wholeText())
 {
     setObjectName(QStringLiteral("Form2"));
     makeFixedWindow(this, QStringLiteral("MONITOR"), ClientWidth, ClientHeight);
@@ -75,7 +84,8 @@ TForm2::TForm2(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_panel->setGeometry(0, 0, ClientWidth, ClientHeight);
     buildLogs();
     buildDataPanel();
-    connect(&m_session, &Session::pageStoreChanged, this, &TForm2::replaceDataText);
+    connect(&m_session, &Session::pageStoreChanged, this,
+            [this] { loadDataText(m_session.pageStoreFile()); });
 }
 
 void TForm2::buildLogs()
@@ -123,19 +133,34 @@ void TForm2::buildDataPanel()
     label11->setAlignment(Qt::AlignCenter);
     label11->setGeometry(0, 0, 119, 24);
 
+    // Laid out only where seen, as the logs are: a page store of hundreds of megabytes costs
+    // a reading of the file at each switch, not a layout of all of it.
     m_dataMemo =
-        named(new QPlainTextEdit(panel14), QStringLiteral("Memo3"), QStringLiteral("MONITOR DATA"));
-    m_dataMemo->setReadOnly(true);
-    m_dataMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_dataMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        named(new LogView(panel14), QStringLiteral("Memo3"), QStringLiteral("MONITOR DATA"));
     m_dataMemo->setFont(QFont(QStringLiteral("Arial"), 8));
     setBase(m_dataMemo, Colors::cream());
     m_dataMemo->setGeometry(1, 26, 119, 415);
+    m_dataMemo->setFollowsEnd(false); // a file reads from its top
+    m_dataMemo->showLog(m_dataText);
 }
 
-void TForm2::replaceDataText(const QString &text)
+// Read a piece at a time, so that the whole text is never held twice. UTF-16 and UTF-32
+// are known by their byte-order mark, anything else reads as UTF-8.
+void TForm2::loadDataText(const QString &fileName)
 {
-    m_dataMemo->setPlainText(text);
+    constexpr qint64 Piece = 1 << 20;
+    m_dataText.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray piece = file.read(Piece);
+    QStringDecoder decoder(
+        QStringConverter::encodingForData(piece).value_or(QStringConverter::Utf8));
+    while (!piece.isEmpty()) {
+        const QString text = decoder(piece);
+        m_dataText.appendText(text);
+        piece = file.read(Piece);
+    }
 }
 
 void TForm2::Button6Click()

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "textlog.h"
+
 #include <QWidget>
 
 class LogView;
-class QPlainTextEdit;
 class Session;
 
 // The MONITOR window: what went out (TX log) and what came back (RX logs). The logs
@@ -17,8 +18,9 @@ public:
 
     explicit TForm2(Session &session, QWidget *parent = nullptr);
 
-    // The DATA box shows the page store file's text, replaced whole at each page switch.
-    void replaceDataText(const QString &text);
+    // The DATA box shows a file's text (the page store's, at each page switch), replacing
+    // what it held; no file, no text.
+    void loadDataText(const QString &fileName);
 
 private:
     void buildLogs();
@@ -33,5 +35,6 @@ private:
     LogView *m_txLogView = nullptr;       // Memo1
     LogView *m_rxHexLogView = nullptr;    // Memo2
     LogView *m_rxTextLogView = nullptr;   // Memo4
-    QPlainTextEdit *m_dataMemo = nullptr; // Memo3
+    TextLog m_dataText;                   // the whole text, however long
+    LogView *m_dataMemo = nullptr;        // Memo3
 };

@@ -92,7 +92,9 @@ void TForm3::buildButtons()
     m_listenBox = named(new QCheckBox(QStringLiteral("TCP listen"), this),
                         QStringLiteral("CheckBox1"), QStringLiteral("TCP listen"));
     m_listenBox->setGeometry(SideLeft, y + 4, ClientWidth - SideLeft - Margin, 20);
-    m_session.connectHandler(m_listenBox, &QCheckBox::clicked, this,
+    // On every change of the tick, however it came: a click, a key, an assistive tool's
+    // toggle or the program.
+    m_session.connectHandler(m_listenBox, &QCheckBox::toggled, this,
                              [this](bool checked) { CheckBox1Click(checked); });
 }
 
@@ -121,6 +123,8 @@ void TForm3::Button2Click()
 void TForm3::CheckBox1Click(bool checked)
 {
     TcpListener &listener = m_session.tcpListener();
+    if (checked == listener.isListening())
+        return; // the box following the listener
     if (!checked) {
         listener.stop();
         return;

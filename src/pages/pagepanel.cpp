@@ -15,7 +15,6 @@
 #include "widgetnames.h"
 
 #include <QButtonGroup>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,18 +46,6 @@ int pageOf(const QString &section)
             return page;
     }
     return 1;
-}
-
-// The store's whole text for the DATA memo; no file, no text.
-QString storeText(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar::ByteOrderMark))
-        text.remove(0, 1);
-    return text;
 }
 
 } // namespace
@@ -143,7 +130,9 @@ void PagePanel::startUp()
     m_maxPage->setText(QStringLiteral("4"));
     m_session.state.CurrentPage = noPageText();
     checkQuietly(pageButton(1));
+    m_pageOneAtStart.reset();
     Page_Data_Read(m_session.pageStoreFile(), sectionOf(1));
+    m_pageOneAtStart = editorLevels();
 }
 
 void PagePanel::pageButtonChecked(int page)
@@ -179,9 +168,20 @@ void PagePanel::pageSwitch(int page)
     QString &currentPage = m_session.state.CurrentPage;
     if (currentPage != noPageText())
         Page_Data_Make(fileName, currentPage);
+    else if (m_pageOneAtStart && editorLevels() != *m_pageOneAtStart)
+        Page_Data_Make(fileName, sectionOf(1));
     Page_Data_Read(fileName, sectionOf(page));
     currentPage = sectionOf(page);
-    Q_EMIT m_session.pageStoreChanged(storeText(fileName));
+    m_pageOneAtStart.reset();
+    Q_EMIT m_session.pageStoreChanged();
+}
+
+QStringList PagePanel::editorLevels() const
+{
+    QStringList levels;
+    for (const TypingLimit *box : m_levels)
+        levels.append(box->text());
+    return levels;
 }
 
 void PagePanel::Page_Data_Make(const QString &sName, const QString &sPage)

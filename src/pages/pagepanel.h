@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QFrame>
+#include <QStringList>
 #include <array>
+#include <optional>
 
 class BrightnessTab;
 class QLabel;
@@ -38,7 +40,7 @@ public:
 
     // The panel's part of FormCreate: MAX PAGE "4", no page current, "Page1" checked, and
     // the editor filled from section PAGE1. Nothing is written, so page 1 of the last run
-    // stays as it was.
+    // stays as it was; edits made to it before the first switch are saved to it then.
     void startUp();
 
 private:
@@ -52,6 +54,7 @@ private:
     void Button21Click();
 
     void pageSwitch(int page);
+    QStringList editorLevels() const;
     // Checks the button of `page` as the program does: the page switch runs when it was not
     // checked, and the check moves only once the switch is through.
     void checkPageButton(int page);
@@ -80,6 +83,9 @@ private:
     std::array<QRadioButton *, PageCount> m_pageButtons{}; // RadioButton13 .. RadioButton16
     QPushButton *m_sendButton = nullptr;                   // Button21
     bool m_buttonsFollowSwitch = false; // a check set by the program, not a page selection
+    // Page 1 as loaded at start, until the first switch: with no page current yet, the
+    // editor still belongs to page 1 if it holds anything else.
+    std::optional<QStringList> m_pageOneAtStart;
 
     // Each builder's slot: the last frame it built, kept until its next build.
     QByteArray m_pageOnFrame;

@@ -120,9 +120,8 @@ public:
     void runHandler(const std::function<void()> &handler) { runGuarded(m_messages, handler); }
 
 Q_SIGNALS:
-    // After each page switch, with the page store file's whole text (empty when there is no
-    // file), for whoever shows it.
-    void pageStoreChanged(const QString &fileText);
+    // After each page switch, for whoever shows the page store file (pageStoreFile()).
+    void pageStoreChanged();
 
 private:
     MessageSink &m_messages;

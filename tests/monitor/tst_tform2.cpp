@@ -2,11 +2,14 @@
 #include "hex.h"
 #include "logview.h"
 #include "mainwindowbench.h"
+#include "netrig.h"
 #include "seriallink.h"
 #include "tform2.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -59,6 +62,9 @@ private Q_SLOTS:
     void txLogCompleteWhenOpened();
     void clearButtonEmptiesOnlyItsLog_data();
     void clearButtonEmptiesOnlyItsLog();
+    void dataBoxShowsTheStoreWhole_data();
+    void dataBoxShowsTheStoreWhole();
+    void dataBoxLaysOutOnlyWhatIsSeen();
 };
 
 void tst_TForm2::serialReceiveFillsBothLogs()
@@ -240,6 +246,90 @@ void tst_TForm2::clearButtonEmptiesOnlyItsLog()
         QTRY_COMPARE(control<LogView>(&monitor, QString::fromLatin1(memos[i]))->visibleRows(),
                      expected);
     }
+}
+
+void tst_TForm2::dataBoxShowsTheStoreWhole_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no file
+    QTest::addColumn<QString>("shown");   // line ends as line feeds
+
+    const QString text = QStringLiteral("[PAGE2]\nCH1=21\n; Grüße\n");
+    QTest::newRow("UTF-8") << text.toUtf8() << text;
+    QTest::newRow("UTF-8 with byte-order mark") << "\xEF\xBB\xBF" + text.toUtf8() << text;
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : text)
+        utf16 += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
+    QTest::newRow("UTF-16 LE with byte-order mark") << utf16 << text;
+    QTest::newRow("CR LF") << QString(text).replace(u'\n', QStringLiteral("\r\n")).toUtf8() << text;
+    QTest::newRow("CR") << QString(text).replace(u'\n', u'\r').toUtf8() << text;
+    QTest::newRow("no last line end") << QByteArray("[PAGE2]\nCH1=21") << "[PAGE2]\nCH1=21";
+    QTest::newRow("no file") << QByteArray() << "";
+}
+
+// After a page switch the DATA box holds the store file's text, shown from its top.
+void tst_TForm2::dataBoxShowsTheStoreWhole()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, shown);
+
+    Bench bench;
+    const QString path = bench.session().pageStoreFile();
+    if (!file.isEmpty()) {
+        QFile store(path);
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        QCOMPARE(store.write(file), file.size());
+    }
+    bench.monitor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    // The first switch: page 1 as loaded at start (before the file was there), nothing to save.
+    control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
+    QCOMPARE(QFile::exists(path), !file.isEmpty());
+
+    LogView *box = bench.memo("Memo3");
+    const TextLog &log = *box->log();
+    QCOMPARE(log.text(log.beginPosition(), log.endPosition()), shown);
+    QTRY_VERIFY(!box->framePending());
+    QCOMPARE(box->visibleRows().join(u'\n'), QString(shown).remove(QRegularExpression("\n$")));
+    QVERIFY(bench.messages.errors.isEmpty());
+}
+
+// A store of 8 MB on one comment line, the way a page switch shows it with MONITOR open: the
+// box keeps the text and lays out only the rows on screen. Laid out whole, as a plain text
+// box does, the line took some 30 bytes a character (and seconds).
+void tst_TForm2::dataBoxLaysOutOnlyWhatIsSeen()
+{
+    constexpr int Repeats = 400 * 1000;
+    constexpr qint64 allowedGrowthKiB = 96 * 1024; // the text itself takes 8 MB
+    const QByteArray note = "a note that runs on ";
+    const QByteArray file = "[PAGE1]\nCH1=1\n; " + note.repeated(Repeats) + "\n[PAGE2]\nCH1=21\n";
+
+    Bench bench;
+    {
+        QFile store(bench.session().pageStoreFile());
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        QCOMPARE(store.write(file), file.size());
+    }
+    bench.monitor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    LogView *box = bench.memo("Memo3");
+
+    const qint64 before = residentKiB();
+    qint64 peak = 0;
+    {
+        ResidentPeak sampler;
+        control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!box->framePending(), 60000);
+        QTest::qWait(50);
+        peak = sampler.peakKiB();
+    }
+    qInfo("resident before %lld KiB, peak during the switch %lld KiB (+%lld KiB)", before, peak,
+          peak - before);
+    QCOMPARE(box->log()->charCount(), file.size() - 5); // five line ends
+    const QStringList rows = box->visibleRows();
+    QVERIFY(rows.size() > 3);
+    QCOMPARE(rows.mid(0, 2), (QStringList{"[PAGE1]", "CH1=1"})); // from the top
+    QVERIFY2(peak - before < allowedGrowthKiB, qPrintable(QString::number(peak - before)));
+    QVERIFY(bench.messages.errors.isEmpty());
 }
 
 QTEST_MAIN(tst_TForm2)

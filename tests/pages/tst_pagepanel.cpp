@@ -3,8 +3,10 @@
 
 #include "brightnesstab.h"
 #include "formrig.h"
+#include "logview.h"
 #include "modalmessages.h"
 #include "pagepanel.h"
+#include "textlog.h"
 #include "tform2.h"
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -185,8 +186,9 @@ public:
     void dataSend() { click(QStringLiteral("Button21")); }
     QString dataMemo()
     {
-        return control<QPlainTextEdit>(form().monitorWindow(), QStringLiteral("Memo3"))
-            ->toPlainText();
+        const TextLog *text =
+            control<LogView>(form().monitorWindow(), QStringLiteral("Memo3"))->log();
+        return text->text(text->beginPosition(), text->endPosition());
     }
 
     // The frames of every datagram that `address` received, one per datagram.
@@ -223,6 +225,8 @@ private Q_SLOTS:
     void maxPageArrowsByKeyboard();
 
     void startUpLoadsPageOneAndWritesNothing();
+    void firstSwitchKeepsEditsOfPageOne_data();
+    void firstSwitchKeepsEditsOfPageOne();
     void switchesSaveInPlaceAndLoadWhole();
     void switchToTheCheckedPageDoesNothing();
     void storeInTheWorkingDirectory();
@@ -366,17 +370,59 @@ void tst_PagePanel::startUpLoadsPageOneAndWritesNothing()
     QCOMPARE(control<QLineEdit>(&form, QStringLiteral("Memo1"))->text(), QStringLiteral("000"));
     QCOMPARE(readFile(path), EditorStore);
     QCOMPARE(entriesOf(QFileInfo(path).path()), entries);
+    QVERIFY(bench.messages.errors.isEmpty());
+}
 
-    // The first switch has no page to save: the store stays byte for byte.
+void tst_PagePanel::firstSwitchKeepsEditsOfPageOne_data()
+{
+    QTest::addColumn<QByteArray>("store");       // empty: no file
+    QTest::addColumn<QStringList>("typed");      // "channel:text", in the order typed
+    QTest::addColumn<QByteArray>("afterSwitch"); // empty: still no file
+
+    const QByteArray pageOneTyped = QByteArray(EditorStore)
+                                        .replace("CH1=1234\r\n", "CH1=9\r\n")
+                                        .replace("CH2=\r\n", "CH2=9\r\n");
+    QTest::newRow("untouched") << EditorStore << QStringList() << EditorStore;
+    QTest::newRow("typed and typed back")
+        << EditorStore << QStringList{"3:9", "3:7"} << EditorStore;
+    QTest::newRow("edited") << EditorStore << QStringList{"1:9", "2:9"} << pageOneTyped;
+    QTest::newRow("no store, untouched") << QByteArray() << QStringList() << QByteArray();
+    QTest::newRow("no store, edited")
+        << QByteArray() << QStringList{"8:5"}
+        << QByteArray("[PAGE1]\nCH1=000\nCH2=000\nCH3=000\nCH4=000\nCH5=000\nCH6=000\n"
+                      "CH7=000\nCH8=5\n");
+}
+
+// Page 1 is loaded and its button checked at start, so what the user types there belongs to
+// it: the first switch saves it, in one write, when it differs from what was loaded.
+void tst_PagePanel::firstSwitchKeepsEditsOfPageOne()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(QStringList, typed);
+    QFETCH(QByteArray, afterSwitch);
+
+    SessionBench bench;
+    const QString path = bench.session().pageStoreFile();
+    if (!store.isEmpty())
+        QVERIFY(writeFile(path, store));
+    TForm1 form(bench.session());
+    const PageControls controls(&form);
+    for (const QString &entry : typed)
+        typeInto(controls.levelBox(entry.section(u':', 0, 0).toInt()), entry.section(u':', 1));
+    const QStringList edited = controls.levels();
+
     QSignalSpy reloads(&bench.session(), &Session::pageStoreChanged);
-    controls.typeLevels({"9", "9"});
     controls.clickPage(3);
-    QCOMPARE(controls.levels(),
-             QStringList({"31", "000", "000", "000", "35", "000", "000", "000"}));
     QCOMPARE(bench.session().state.CurrentPage, QStringLiteral("PAGE3"));
-    QCOMPARE(readFile(path), EditorStore);
-    QCOMPARE(entriesOf(QFileInfo(path).path()), entries);
     QCOMPARE(reloads.size(), 1);
+    QCOMPARE(QFile::exists(path), !afterSwitch.isEmpty());
+    QCOMPARE(readFile(path), afterSwitch);
+    // Nothing beside the store: a write leaves no temporary file.
+    QCOMPARE(entriesOf(QFileInfo(path).path()),
+             afterSwitch.isEmpty() ? QStringList() : QStringList{QFileInfo(path).fileName()});
+
+    controls.clickPage(1);
+    QCOMPARE(controls.levels(), edited);
     QVERIFY(bench.messages.errors.isEmpty());
 }
 
@@ -391,11 +437,14 @@ void tst_PagePanel::switchesSaveInPlaceAndLoadWhole()
     }
     QCOMPARE(rig.levelBox(8)->text(), QStringLiteral("800"));
 
-    // No store yet: the first switch loads "000" everywhere and the DATA memo shows nothing.
+    // No store yet: the first switch saves page 1 as the sliders set it, loads "000"
+    // everywhere, and the DATA memo shows the new file.
     rig.clickPage(2);
     QCOMPARE(rig.levels(), QStringList(8, QStringLiteral("000")));
-    QVERIFY(!QFile::exists(rig.storePath()));
-    QCOMPARE(rig.dataMemo(), QString());
+    const QByteArray slidersPage = "[PAGE1]\nCH1=100\nCH2=200\nCH3=300\nCH4=400\nCH5=500\n"
+                                   "CH6=600\nCH7=700\nCH8=800\n";
+    QCOMPARE(rig.store(), slidersPage);
+    QCOMPARE(rig.dataMemo(), QString::fromLatin1(slidersPage));
 
     QVERIFY(rig.writeStore(EditorStore));
     rig.clickPage(1); // saves the eight "000" of page 2 over its values, in place
