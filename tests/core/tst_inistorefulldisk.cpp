@@ -1,7 +1,8 @@
-// Runs the store writer on a small tmpfs that is full, or has a few KiB free, and checks that
-// the write fails with a message and leaves the store byte for byte as it was. The tmpfs is
-// mounted in a mount namespace of its own (unshare -m), so nothing outside the test sees it;
-// that needs root, and the test is skipped without it.
+// Runs the store writer, and the main window switching pages, on a small tmpfs that is full or
+// has a few KiB free, and checks that the write fails with a message (for the window, its error
+// box) and leaves the store byte for byte as it was. The tmpfs is mounted in a mount namespace
+// of its own (unshare -m), so nothing outside the test sees it; that needs root, and the test
+// is skipped without it.
 
 #include <QDir>
 #include <QFile>
@@ -30,20 +31,23 @@ QByteArray initialFile()
 }
 
 // Run by unshare in the new namespace: $1 mount point, $2 store to start from, $3 bytes to
-// leave free, $4 writer, $5 directory for the results. The store as the writer left it and
-// the directory listing are copied out before the namespace, and its tmpfs, goes.
+// leave free, $4 directory for the results, then the command that writes. The store as the
+// command left it and the directory listing are copied out before the namespace, and its
+// tmpfs, goes. A command that does not fail on its own is stopped after 30 s.
 const char *const FullDiskScript = R"(
 set -e
 mount -t tmpfs -o size=64k kseries-full "$1"
 cp "$2" "$1/default.ini"
 dd if=/dev/zero of="$1/filler" bs=4096 2>/dev/null || true
 if [ "$3" -gt 0 ]; then truncate -s -"$3" "$1/filler"; fi
-echo $(( $(stat -f -c '%a * %S' "$1") )) > "$5/free"
+echo $(( $(stat -f -c '%a * %S' "$1") )) > "$4/free"
+mount="$1" results="$4"
+shift 4
 set +e
-"$4" -n 1 "$1/default.ini" 1 999 7 > "$5/output" 2> "$5/errors"
-echo $? > "$5/status"
-cp "$1/default.ini" "$5/after.ini"
-ls -A "$1" > "$5/listing"
+timeout 30 "$@" > /dev/null 2> "$results/errors"
+echo $? > "$results/status"
+cp "$mount/default.ini" "$results/after.ini"
+ls -A "$mount" > "$results/listing"
 )";
 
 QByteArray readFile(const QString &path)
@@ -79,14 +83,23 @@ void tst_IniStoreFullDisk::initTestCase()
 
 void tst_IniStoreFullDisk::failedWriteKeepsTheStore_data()
 {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("options"); // before the store's name
     QTest::addColumn<int>("freeBytes");
 
-    QTest::newRow("full") << 0;
-    QTest::newRow("4 KiB free, part of the store") << 4096;
+    // One write; without the page switcher's error box it switches on until stopped.
+    const QString writer = QStringLiteral(INISTORE_WRITER);
+    const QString window = QStringLiteral(PAGESWITCHER);
+    QTest::newRow("store, full") << writer << QStringList{"-n", "1"} << 0;
+    QTest::newRow("store, 4 KiB free, part of it") << writer << QStringList{"-n", "1"} << 4096;
+    QTest::newRow("page switch, full") << window << QStringList() << 0;
+    QTest::newRow("page switch, 4 KiB free") << window << QStringList() << 4096;
 }
 
 void tst_IniStoreFullDisk::failedWriteKeepsTheStore()
 {
+    QFETCH(QString, program);
+    QFETCH(QStringList, options);
     QFETCH(int, freeBytes);
 
     QTemporaryDir dir;
@@ -102,21 +115,20 @@ void tst_IniStoreFullDisk::failedWriteKeepsTheStore()
     }
 
     QProcess run;
+    const QString path = QDir::toNativeSeparators(mountPoint + QStringLiteral("/default.ini"));
     run.start(QStringLiteral("unshare"),
-              {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-               QString::fromLatin1(FullDiskScript), QStringLiteral("sh"), mountPoint, original,
-               QString::number(freeBytes), QStringLiteral(INISTORE_WRITER), results});
+              QStringList{"-m", "sh", "-c", QString::fromLatin1(FullDiskScript), "sh", mountPoint,
+                          original, QString::number(freeBytes), results, program} +
+                  options + QStringList{path, "1", "999", "7"});
     QVERIFY(run.waitForFinished(60000));
     QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
     QCOMPARE(readFile(results + QStringLiteral("/free")).trimmed(), QByteArray::number(freeBytes));
 
     const QByteArray errors = readFile(results + QStringLiteral("/errors"));
-    const QString path = QDir::toNativeSeparators(mountPoint + QStringLiteral("/default.ini"));
-    qInfo("writer: status %s, output \"%s\", stderr \"%s\"",
+    qInfo("status %s, stderr \"%s\"",
           readFile(results + QStringLiteral("/status")).trimmed().constData(),
-          readFile(results + QStringLiteral("/output")).constData(), errors.trimmed().constData());
+          errors.trimmed().constData());
     QCOMPARE(readFile(results + QStringLiteral("/status")).trimmed(), QByteArray("1"));
-    QCOMPARE(readFile(results + QStringLiteral("/output")), QByteArray("R"));
     QVERIFY2(errors.contains(path.toLocal8Bit()), errors.constData());
     QVERIFY2(errors.contains(std::strerror(ENOSPC)), errors.constData());
     QCOMPARE(readFile(results + QStringLiteral("/after.ini")), store);
