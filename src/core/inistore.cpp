@@ -175,6 +175,8 @@ public:
     std::optional<QString> value(const QString &section, const QString &key) const;
     void setValue(const QString &section, const QString &key, const QString &value);
     QByteArray bytes() const;
+    // A NUL is in no text file: the file is in an encoding not told by its byte-order mark.
+    bool holdsNul() const { return m_units.contains(QChar(0)); }
 
 private:
     std::optional<QString> sectionName(QStringView line) const;
@@ -623,6 +625,9 @@ void IniStore::writeKeys(const QString &section, const QList<KeyValue> &values)
 {
     checkStorable(m_fileName, section, values);
     IniText text(readForWrite(m_fileName));
+    if (text.holdsNul())
+        throw writeError(m_fileName, QStringLiteral("the file is no text in UTF-8, nor in UTF-16 "
+                                                    "with a byte-order mark"));
     for (const KeyValue &entry : values)
         text.setValue(section, entry.key, entry.value);
     replaceFile(m_fileName, text.bytes());

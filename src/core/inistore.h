@@ -12,6 +12,8 @@
 //
 // The file is UTF-8, with or without a byte-order mark, or UTF-16 (little or big endian) with
 // one; lines end in LF, CR LF or CR. A write keeps the encoding, the mark and the line ends.
+// A file holding NUL characters is in some other encoding: it reads as empty, and a write
+// into it fails.
 //
 // Reading: section and key names match without regard to case, and the first section and the
 // first key of a name count. Blank lines and lines starting with ';' or '#' are comments.

@@ -441,17 +441,25 @@ void tst_IniStore::failedWriteChangesNothing_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("directory");
+    QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("directory in place of the file") << "default.ini" << true << "1";
-    QTest::newRow("missing directory") << "gone/default.ini" << false << "1";
-    QTest::newRow("line break in the value") << "default.ini" << false << "1\n[PAGE9]";
+    QTest::newRow("directory in place of the file") << "default.ini" << true << HandKept << "1";
+    QTest::newRow("missing directory") << "gone/default.ini" << false << HandKept << "1";
+    QTest::newRow("line break in the value") << "default.ini" << false << HandKept << "1\n[PAGE9]";
+    // Text that is not in an encoding the store tells: a section in UTF-8 would spoil it.
+    QTest::newRow("UTF-16 without a byte-order mark")
+        << "default.ini" << false << utf16("[PAGE1]\r\nCH1=1\r\n", QSysInfo::LittleEndian).mid(2)
+        << "1";
+    QTest::newRow("UTF-32") << "default.ini" << false
+                            << QByteArray("\xFF\xFE\0\0[\0\0\0P\0\0\0]\0\0\0\n\0\0\0", 20) << "1";
 }
 
 void tst_IniStore::failedWriteChangesNothing()
 {
     QFETCH(QString, fileName);
     QFETCH(bool, directory);
+    QFETCH(QByteArray, contents);
     QFETCH(QString, value);
 
     const QString filePath = m_dir->filePath(fileName);
@@ -459,7 +467,7 @@ void tst_IniStore::failedWriteChangesNothing()
         QVERIFY(QDir().mkdir(filePath));
         writeFile(filePath + QStringLiteral("/inside"), "kept");
     } else if (QFileInfo(filePath).dir().exists()) {
-        writeFile(filePath, HandKept);
+        writeFile(filePath, contents);
     }
     writeFile(m_dir->filePath(QStringLiteral("neighbour.ini")), "[PAGE1]\nCH1=1\n");
     const auto before = snapshot(m_dir->path());
