@@ -6,27 +6,44 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QtEndian>
+#include <algorithm>
+#include <deque>
 #include <optional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <QSaveFile>
 #endif
 
 namespace {
-
-const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// The whitespace that QByteArray::trimmed() takes off, and so reading does.
+// The whitespace trimmed off names and values: ASCII only, so no byte of a UTF-8 character is
+// ever taken for it.
 bool isTrimmedSpace(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\n';
+}
+
+QStringView trimmedUnits(QStringView units)
+{
+    while (!units.isEmpty() && isTrimmedSpace(units.front()))
+        units = units.sliced(1);
+    while (!units.isEmpty() && isTrimmedSpace(units.back()))
+        units.chop(1);
+    return units;
 }
 
 bool hasLineBreak(const QString &text)
@@ -34,102 +51,214 @@ bool hasLineBreak(const QString &text)
     return text.contains(u'\n') || text.contains(u'\r');
 }
 
-std::optional<QString> sectionName(const QByteArray &line)
-{
-    const QByteArray trimmed = line.trimmed();
-    if (!trimmed.startsWith('['))
-        return std::nullopt;
-    const qsizetype close = trimmed.indexOf(']');
-    if (close < 0)
-        return std::nullopt;
-    return QString::fromUtf8(trimmed.mid(1, close - 1)).trimmed();
-}
-
-bool isBlankOrComment(const QByteArray &line)
-{
-    const QByteArray trimmed = line.trimmed();
-    return trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#');
-}
-
-// The position of the '=' of a key line; -1 for any other line.
-qsizetype equalsSign(const QByteArray &line)
-{
-    if (isBlankOrComment(line) || sectionName(line))
-        return -1;
-    return line.indexOf('=');
-}
-
-QString keyName(const QByteArray &line, qsizetype equals)
-{
-    return QString::fromUtf8(line.left(equals)).trimmed();
-}
-
 bool isQuoted(QStringView value)
 {
     return value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
 }
 
-QString decodeValue(const QByteArray &line, qsizetype equals)
+// The encoding of a store, told by its byte-order mark; a file without one is UTF-8.
+//
+// Lines are cut and parsed in units of the encoding: in UTF-8 a byte (held as the Latin-1
+// character of its value), in UTF-16 a code unit. Only names and values are decoded, so a line
+// that is not changed goes back byte for byte, even with bytes that are not of its encoding.
+class FileEncoding
 {
-    const QString value = QString::fromUtf8(line.mid(equals + 1).trimmed());
-    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
+public:
+    static FileEncoding of(const QByteArray &bytes);
+
+    QByteArray byteOrderMark() const;
+    qsizetype unitSize() const { return m_kind == Kind::Utf8 ? 1 : 2; }
+    // The units of bytes that follow the byte-order mark; an odd last byte of UTF-16 is left
+    // out.
+    QString units(QByteArrayView bytes) const;
+    // Writes unitSize() bytes a unit.
+    void toBytes(QStringView units, char *out) const;
+    QString decode(QStringView units) const;
+    QString encode(const QString &text) const;
+
+private:
+    enum class Kind
+    {
+        Utf8,
+        Utf16LittleEndian,
+        Utf16BigEndian
+    };
+
+    FileEncoding(Kind kind, bool marked) : m_kind(kind), m_marked(marked) {}
+
+    Kind m_kind;
+    bool m_marked;
+};
+
+const QByteArray Utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray Utf16LittleEndianMark = QByteArrayLiteral("\xFF\xFE");
+const QByteArray Utf16BigEndianMark = QByteArrayLiteral("\xFE\xFF");
+
+FileEncoding FileEncoding::of(const QByteArray &bytes)
+{
+    if (bytes.startsWith(Utf8Mark))
+        return {Kind::Utf8, true};
+    if (bytes.startsWith(Utf16LittleEndianMark))
+        return {Kind::Utf16LittleEndian, true};
+    if (bytes.startsWith(Utf16BigEndianMark))
+        return {Kind::Utf16BigEndian, true};
+    return {Kind::Utf8, false};
 }
 
-QByteArray encodeValue(const QString &value)
+QByteArray FileEncoding::byteOrderMark() const
 {
-    const bool needsQuotes = !value.isEmpty() && (isTrimmedSpace(value.front()) ||
-                                                  isTrimmedSpace(value.back()) || isQuoted(value));
-    const QByteArray utf8 = value.toUtf8();
-    return needsQuotes ? '"' + utf8 + '"' : utf8;
+    if (!m_marked)
+        return QByteArray();
+    switch (m_kind) {
+    case Kind::Utf8:
+        return Utf8Mark;
+    case Kind::Utf16LittleEndian:
+        return Utf16LittleEndianMark;
+    case Kind::Utf16BigEndian:
+        return Utf16BigEndianMark;
+    }
+    return QByteArray();
+}
+
+QString FileEncoding::units(QByteArrayView bytes) const
+{
+    if (m_kind == Kind::Utf8)
+        return QString::fromLatin1(bytes);
+    QString units(bytes.size() / 2, Qt::Uninitialized);
+    if (m_kind == Kind::Utf16LittleEndian)
+        qFromLittleEndian<char16_t>(bytes.data(), units.size(), units.data());
+    else
+        qFromBigEndian<char16_t>(bytes.data(), units.size(), units.data());
+    return units;
+}
+
+void FileEncoding::toBytes(QStringView units, char *out) const
+{
+    switch (m_kind) {
+    case Kind::Utf8:
+        std::transform(units.begin(), units.end(), out,
+                       [](QChar unit) { return char(unit.unicode()); });
+        break;
+    case Kind::Utf16LittleEndian:
+        qToLittleEndian<char16_t>(units.data(), units.size(), out);
+        break;
+    case Kind::Utf16BigEndian:
+        qToBigEndian<char16_t>(units.data(), units.size(), out);
+        break;
+    }
+}
+
+QString FileEncoding::decode(QStringView units) const
+{
+    return m_kind == Kind::Utf8 ? QString::fromUtf8(units.toLatin1()) : units.toString();
+}
+
+QString FileEncoding::encode(const QString &text) const
+{
+    return m_kind == Kind::Utf8 ? QString::fromLatin1(text.toUtf8()) : text;
 }
 
 struct Line
 {
-    QByteArray text; // without its line end
-    QByteArray end;  // "\r\n" or "\n"; empty only for a last line that has none
+    QStringView text; // without its line end
+    QStringView end;  // LF, CR LF or CR; empty only for a last line that has none
 };
 
-// The file's bytes as lines, with the look-ups and edits of one read or write.
+// The file as lines, with the look-ups and edits of one read or write. Lines look into the
+// text as read, or into the text of the lines changed or added.
 class IniText
 {
 public:
     explicit IniText(const QByteArray &bytes);
+    Q_DISABLE_COPY_MOVE(IniText)
 
     std::optional<QString> value(const QString &section, const QString &key) const;
     void setValue(const QString &section, const QString &key, const QString &value);
     QByteArray bytes() const;
+    // A NUL is in no text file: the file is in an encoding not told by its byte-order mark.
+    bool holdsNul() const { return m_units.contains(QChar(0)); }
 
 private:
+    std::optional<QString> sectionName(QStringView line) const;
+    qsizetype equalsSign(QStringView line) const;
+    QString encodeValue(const QString &value) const;
+
     qsizetype findSection(const QString &section) const;
     qsizetype sectionEnd(qsizetype header) const;
     qsizetype findKey(qsizetype header, const QString &key) const;
-    void insertLine(qsizetype index, const QByteArray &text);
+    QStringView keep(QString units);
+    void insertLine(qsizetype index, QString units);
 
-    QByteArray m_byteOrderMark;
+    FileEncoding m_encoding;
+    QString m_units;
+    std::deque<QString> m_changedLines; // a deque, so the views of lines stay valid
     QList<Line> m_lines;
-    QByteArray m_lineEnd; // for added lines
+    QStringView m_lineEnd; // for added lines
+    QByteArray m_oddByte;  // the odd last byte of a UTF-16 file, kept at its end
 };
 
-IniText::IniText(const QByteArray &bytes)
+bool isBlankOrComment(QStringView line)
 {
+    const QStringView trimmed = trimmedUnits(line);
+    return trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#');
+}
+
+IniText::IniText(const QByteArray &bytes) : m_encoding(FileEncoding::of(bytes))
+{
+    const QByteArrayView content = QByteArrayView(bytes).sliced(m_encoding.byteOrderMark().size());
+    m_units = m_encoding.units(content);
+    m_oddByte = content.sliced(m_units.size() * m_encoding.unitSize()).toByteArray();
+
+    // A line ends at LF, CR LF or a CR of its own.
+    const QStringView all(m_units);
+    qsizetype lineFeed = all.indexOf(u'\n');
+    qsizetype carriageReturn = all.indexOf(u'\r');
     qsizetype start = 0;
-    if (bytes.startsWith(ByteOrderMark)) {
-        m_byteOrderMark = ByteOrderMark;
-        start = ByteOrderMark.size();
-    }
-    while (start < bytes.size()) {
-        const qsizetype lineFeed = bytes.indexOf('\n', start);
-        if (lineFeed < 0) {
-            m_lines.append({bytes.mid(start), QByteArray()});
+    while (start < all.size()) {
+        if (lineFeed >= 0 && lineFeed < start)
+            lineFeed = all.indexOf(u'\n', start);
+        if (carriageReturn >= 0 && carriageReturn < start)
+            carriageReturn = all.indexOf(u'\r', start);
+        const qsizetype textEnd = lineFeed < 0         ? carriageReturn
+                                  : carriageReturn < 0 ? lineFeed
+                                                       : std::min(lineFeed, carriageReturn);
+        if (textEnd < 0) {
+            m_lines.append({all.sliced(start), QStringView()});
             break;
         }
-        const bool crlf = lineFeed > start && bytes.at(lineFeed - 1) == '\r';
-        const qsizetype textEnd = crlf ? lineFeed - 1 : lineFeed;
-        m_lines.append({bytes.mid(start, textEnd - start), crlf ? "\r\n" : "\n"});
-        start = lineFeed + 1;
+        const bool crlf = textEnd == carriageReturn && textEnd + 1 == lineFeed;
+        const qsizetype endSize = crlf ? 2 : 1;
+        m_lines.append({all.sliced(start, textEnd - start), all.sliced(textEnd, endSize)});
+        start = textEnd + endSize;
     }
-    m_lineEnd =
-        m_lines.isEmpty() || m_lines.first().end.isEmpty() ? QByteArray("\n") : m_lines.first().end;
+    m_lineEnd = m_lines.isEmpty() || m_lines.first().end.isEmpty() ? QStringView(u"\n")
+                                                                   : m_lines.first().end;
+}
+
+std::optional<QString> IniText::sectionName(QStringView line) const
+{
+    const QStringView trimmed = trimmedUnits(line);
+    if (!trimmed.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = trimmed.indexOf(u']');
+    if (close < 0)
+        return std::nullopt;
+    return m_encoding.decode(trimmed.sliced(1, close - 1)).trimmed();
+}
+
+// The position of the '=' of a key line; -1 for any other line.
+qsizetype IniText::equalsSign(QStringView line) const
+{
+    if (isBlankOrComment(line) || sectionName(line))
+        return -1;
+    return line.indexOf(u'=');
+}
+
+QString IniText::encodeValue(const QString &value) const
+{
+    const bool needsQuotes = !value.isEmpty() && (isTrimmedSpace(value.front()) ||
+                                                  isTrimmedSpace(value.back()) || isQuoted(value));
+    return m_encoding.encode(needsQuotes ? u'"' + value + u'"' : value);
 }
 
 std::optional<QString> IniText::value(const QString &section, const QString &key) const
@@ -138,18 +267,19 @@ std::optional<QString> IniText::value(const QString &section, const QString &key
     const qsizetype line = header < 0 ? -1 : findKey(header, key);
     if (line < 0)
         return std::nullopt;
-    const QByteArray &text = m_lines.at(line).text;
-    return decodeValue(text, equalsSign(text));
+    const QStringView text = m_lines.at(line).text;
+    const QString value = m_encoding.decode(trimmedUnits(text.sliced(equalsSign(text) + 1)));
+    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
 }
 
 void IniText::setValue(const QString &section, const QString &key, const QString &value)
 {
-    const QByteArray keyLine = key.toUtf8() + '=' + encodeValue(value);
+    const QString keyLine = m_encoding.encode(key) + u'=' + encodeValue(value);
     const qsizetype header = findSection(section);
     if (header < 0) {
-        if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty())
-            insertLine(m_lines.size(), QByteArray());
-        insertLine(m_lines.size(), '[' + section.toUtf8() + ']');
+        if (!m_lines.isEmpty() && !trimmedUnits(m_lines.last().text).isEmpty())
+            insertLine(m_lines.size(), QString());
+        insertLine(m_lines.size(), m_encoding.encode(u'[' + section + u']'));
         insertLine(m_lines.size(), keyLine);
         return;
     }
@@ -157,12 +287,12 @@ void IniText::setValue(const QString &section, const QString &key, const QString
     const qsizetype existing = findKey(header, key);
     if (existing >= 0) {
         // The name keeps its spelling and the '=' its spacing; only the value changes.
-        QByteArray &text = m_lines[existing].text;
+        QStringView &text = m_lines[existing].text;
         qsizetype valueStart = equalsSign(text) + 1;
         while (valueStart < text.size() &&
-               (text.at(valueStart) == ' ' || text.at(valueStart) == '\t'))
+               (text.at(valueStart) == u' ' || text.at(valueStart) == u'\t'))
             ++valueStart;
-        text = text.left(valueStart) + encodeValue(value);
+        text = keep(text.first(valueStart).toString() + encodeValue(value));
         return;
     }
 
@@ -178,9 +308,20 @@ void IniText::setValue(const QString &section, const QString &key, const QString
 
 QByteArray IniText::bytes() const
 {
-    QByteArray bytes = m_byteOrderMark;
+    const QByteArray mark = m_encoding.byteOrderMark();
+    qsizetype units = 0;
     for (const Line &line : m_lines)
-        bytes += line.text + line.end;
+        units += line.text.size() + line.end.size();
+    QByteArray bytes(mark.size() + units * m_encoding.unitSize() + m_oddByte.size(),
+                     Qt::Uninitialized);
+    char *out = std::copy(mark.begin(), mark.end(), bytes.data());
+    for (const Line &line : m_lines) {
+        for (QStringView part : {line.text, line.end}) {
+            m_encoding.toBytes(part, out);
+            out += part.size() * m_encoding.unitSize();
+        }
+    }
+    std::copy(m_oddByte.begin(), m_oddByte.end(), out);
     return bytes;
 }
 
@@ -206,19 +347,25 @@ qsizetype IniText::findKey(qsizetype header, const QString &key) const
 {
     const qsizetype end = sectionEnd(header);
     for (qsizetype i = header + 1; i < end; ++i) {
-        const QByteArray &text = m_lines.at(i).text;
+        const QStringView text = m_lines.at(i).text;
         const qsizetype equals = equalsSign(text);
-        if (equals >= 0 && sameName(keyName(text, equals), key))
+        if (equals >= 0 && sameName(m_encoding.decode(text.first(equals)).trimmed(), key))
             return i;
     }
     return -1;
 }
 
-void IniText::insertLine(qsizetype index, const QByteArray &text)
+QStringView IniText::keep(QString units)
+{
+    m_changedLines.push_back(std::move(units));
+    return m_changedLines.back();
+}
+
+void IniText::insertLine(qsizetype index, QString units)
 {
     if (index > 0 && m_lines.at(index - 1).end.isEmpty())
         m_lines[index - 1].end = m_lineEnd;
-    m_lines.insert(index, {text, m_lineEnd});
+    m_lines.insert(index, {keep(std::move(units)), m_lineEnd});
 }
 
 QString displayPath(const QString &fileName)
@@ -272,21 +419,181 @@ QByteArray readForWrite(const QString &fileName)
     return bytes;
 }
 
-// The renamed file survives a power loss only once its directory entry is on disk too.
-// The write itself has happened by then, so a failure here is not reported.
-void syncDirectoryOf(const QString &fileName)
+// The file a write replaces: for a link, the file it leads to, so the link stays.
+QString replacedFile(const QString &fileName)
 {
-#ifdef Q_OS_UNIX
-    const QByteArray directory = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(fileName);
-#endif
+    QFileInfo info(fileName);
+    for (int depth = 0; info.isSymLink() && depth < 40; ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
 }
+
+#ifdef Q_OS_UNIX
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A name beside `path` that `create` takes, trying random ones while they are taken. `create`
+// returns false and leaves errno set when it fails.
+template <typename Create> QByteArray takeFreeName(const QByteArray &path, Create create)
+{
+    for (int attempt = 0;; ++attempt) {
+        const QByteArray name =
+            path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        if (create(name))
+            return name;
+        if (errno != EEXIST || attempt == 100)
+            return QByteArray();
+    }
+}
+
+// The new contents of a file, in a file beside it until they replace it. Where the file system
+// has unnamed temporary files it gets a name only once it is complete and synced, so a kill
+// before leaves nothing behind. Any failure throws, and the temporary file goes.
+class ReplacementFile
+{
+public:
+    explicit ReplacementFile(const QString &fileName);
+    ~ReplacementFile();
+    Q_DISABLE_COPY_MOVE(ReplacementFile)
+
+    // Every byte goes to the file system: a write that stops short is a failure.
+    void write(const QByteArray &bytes);
+    void takeOwnerAndModeOf(const struct stat &original);
+    // Synced, then renamed over the file.
+    void replace();
+
+private:
+    [[noreturn]] void fail(int error) const;
+
+    QString m_fileName;
+    QByteArray m_path;
+    QByteArray m_temporaryPath; // empty while the file has no name
+    int m_fd = -1;
+};
+
+ReplacementFile::ReplacementFile(const QString &fileName)
+    : m_fileName(fileName), m_path(QFile::encodeName(fileName))
+{
+#ifdef O_TMPFILE
+    const QByteArray directory = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    m_fd = ::open(directory.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (m_fd >= 0)
+        return;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        fail(errno);
+#endif
+    m_temporaryPath = takeFreeName(m_path, [this](const QByteArray &name) {
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return m_fd >= 0;
+    });
+    if (m_fd < 0)
+        fail(errno);
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temporaryPath.isEmpty())
+        ::unlink(m_temporaryPath.constData());
+}
+
+void ReplacementFile::write(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail(written < 0 ? errno : ENOSPC);
+        data += written;
+        left -= written;
+    }
+}
+
+void ReplacementFile::takeOwnerAndModeOf(const struct stat &original)
+{
+    // Written by root, the file stays its owner's. Anyone else cannot give a file away, and
+    // the file becomes theirs.
+    if (original.st_uid != ::geteuid() || original.st_gid != ::getegid()) {
+        [[maybe_unused]] const int ignored = ::fchown(m_fd, original.st_uid, original.st_gid);
+    }
+    if (::fchmod(m_fd, original.st_mode & 07777) != 0)
+        fail(errno);
+}
+
+void ReplacementFile::replace()
+{
+    if (::fsync(m_fd) != 0)
+        fail(errno);
+    if (m_temporaryPath.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        m_temporaryPath = takeFreeName(m_path, [&self](const QByteArray &name) {
+            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                            AT_SYMLINK_FOLLOW) == 0;
+        });
+        if (m_temporaryPath.isEmpty())
+            fail(errno);
+    }
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        fail(errno);
+    if (::rename(m_temporaryPath.constData(), m_path.constData()) != 0)
+        fail(errno);
+    m_temporaryPath.clear();
+
+    // The renamed file survives a power loss only once its directory entry is on disk too.
+    // The file is in place by then, so a failure here is not reported.
+    const QByteArray directory = QFile::encodeName(QFileInfo(m_fileName).absolutePath());
+    const int directoryFd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+        ::fsync(directoryFd);
+        ::close(directoryFd);
+    }
+}
+
+void ReplacementFile::fail(int error) const
+{
+    throw writeError(m_fileName, systemReason(error));
+}
+
+void replaceFile(const QString &fileName, const QByteArray &bytes)
+{
+    const QString target = replacedFile(fileName);
+    const QByteArray path = QFile::encodeName(target);
+    struct stat original;
+    const bool exists = ::stat(path.constData(), &original) == 0;
+    if (!exists && errno != ENOENT)
+        throw writeError(fileName, systemReason(errno));
+    // A read-only file is not replaced, though its directory would allow it; root writes any,
+    // and a file keeps its mode.
+    if (exists && ::access(path.constData(), W_OK) != 0)
+        throw writeError(fileName, systemReason(errno));
+
+    ReplacementFile file(target);
+    file.write(bytes);
+    if (exists)
+        file.takeOwnerAndModeOf(original);
+    file.replace();
+}
+
+#else
+
+void replaceFile(const QString &fileName, const QByteArray &bytes)
+{
+    // Unbuffered, so a write that stops short shows in its count.
+    QSaveFile file(replacedFile(fileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || !file.commit())
+        throw writeError(fileName, file.errorString());
+}
+
+#endif
 
 } // namespace
 
@@ -318,14 +625,10 @@ void IniStore::writeKeys(const QString &section, const QList<KeyValue> &values)
 {
     checkStorable(m_fileName, section, values);
     IniText text(readForWrite(m_fileName));
+    if (text.holdsNul())
+        throw writeError(m_fileName, QStringLiteral("the file is no text in UTF-8, nor in UTF-16 "
+                                                    "with a byte-order mark"));
     for (const KeyValue &entry : values)
         text.setValue(section, entry.key, entry.value);
-    const QByteArray bytes = text.bytes();
-
-    // QSaveFile writes a temporary file in the same directory, syncs it on commit and renames
-    // it over the file; on any failure it removes the temporary file and the file stays.
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw writeError(m_fileName, file.errorString());
-    syncDirectoryOf(m_fileName);
+    replaceFile(m_fileName, text.bytes());
 }

@@ -10,6 +10,11 @@
 // Nothing is cached: every call opens the file, so a change made by someone else in between
 // is seen, and kept by the next write.
 //
+// The file is UTF-8, with or without a byte-order mark, or UTF-16 (little or big endian) with
+// one; lines end in LF, CR LF or CR. A write keeps the encoding, the mark and the line ends.
+// A file holding NUL characters is in some other encoding: it reads as empty, and a write
+// into it fails.
+//
 // Reading: section and key names match without regard to case, and the first section and the
 // first key of a name count. Blank lines and lines starting with ';' or '#' are comments.
 // Whitespace around names and around the value is trimmed, and one pair of double quotes
@@ -17,17 +22,19 @@
 // with an empty value gives the empty text.
 //
 // Writing changes only the lines it has to and keeps every other byte: comments, blank
-// lines, other keys and sections, their order, and each line's own line end (CR LF or LF).
-// An existing key keeps its line and its spelling, only its value is replaced. A new key goes
-// after the last key of its section; a new section goes at the end of the file, after a blank
-// line. Added lines end like the file's first line, or with LF in a file without one. Values
-// that would not read back as written (outer whitespace, outer quotes) are put in quotes.
-// The file is UTF-8; a byte-order mark is kept.
+// lines, other keys and sections, their order, each line's own line end, and bytes that are
+// not of the file's encoding. An existing key keeps its line and its spelling, only its value
+// is replaced. A new key goes after the last key of its section; a new section goes at the end
+// of the file, after a blank line. Added lines end like the file's first line, or with LF in a
+// file without one. Values that would not read back as written (outer whitespace, outer
+// quotes) are put in quotes.
 //
-// Every write replaces the whole file at once, through a temporary file beside it that is
-// synced and then renamed over it: a crash or a kill leaves either the old file or the new
-// one, never part of one. A failed write throws AppError naming the file and leaves the
-// file as it was.
+// Every write replaces the whole file at once, through a temporary file beside it: each write
+// to it is checked, it is synced, given the file's owner and mode, and only then renamed over
+// the file. A crash, a kill or a full disk leaves either the old file or the new one, never
+// part of one. A failed write throws AppError naming the file and the system's reason, and
+// leaves the file as it was. A file its user may not write is not replaced (root may), and a
+// link is written through, to the file it leads to.
 class IniStore
 {
 public:

@@ -1,8 +1,9 @@
-// Writes random pages into an INI file until it is killed; the kill test runs it over and over.
-// Usage: inistore_writer FILE SEED VALUE...
+// Writes random pages into an INI file until it is killed, or WRITES times; the kill test runs
+// it over and over, the full-disk test once. Usage: inistore_writer [-n WRITES] FILE SEED VALUE...
 //
 // It writes "R" to stdout before its first write and "." after each completed one, straight to
-// the pipe, so the test knows when to start its clock and how many writes were done.
+// the pipe, so the test knows when to start its clock and how many writes were done. A failed
+// write ends it with status 1 and the error on stderr.
 
 #include "conversion.h"
 #include "inistore.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -25,21 +27,27 @@ bool report(char what)
 
 int main(int argc, char *argv[])
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s FILE SEED VALUE...\n", argv[0]);
+    int first = 1;
+    long writes = -1; // until killed
+    if (argc > 2 && std::strcmp(argv[1], "-n") == 0) {
+        writes = std::strtol(argv[2], nullptr, 10);
+        first = 3;
+    }
+    if (argc < first + 3) {
+        std::fprintf(stderr, "usage: %s [-n WRITES] FILE SEED VALUE...\n", argv[0]);
         return 2;
     }
-    IniStore store(QString::fromLocal8Bit(argv[1]));
-    QRandomGenerator random(quint32(std::strtoul(argv[2], nullptr, 10)));
+    IniStore store(QString::fromLocal8Bit(argv[first]));
+    QRandomGenerator random(quint32(std::strtoul(argv[first + 1], nullptr, 10)));
     QStringList values;
-    for (int i = 3; i < argc; ++i)
+    for (int i = first + 2; i < argc; ++i)
         values.append(QString::fromLocal8Bit(argv[i]));
     const auto anyValue = [&] { return values.at(random.bounded(int(values.size()))); };
 
     if (!report('R'))
         return 3;
     try {
-        for (;;) {
+        for (long done = 0; done != writes; ++done) {
             const int page = random.bounded(1, 5);
             if (random.bounded(4) == 0) {
                 // One key, named in another case than the file spells it.
@@ -58,4 +66,5 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }
+    return 0;
 }

@@ -7,6 +7,10 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +63,37 @@ QMap<QString, QByteArray> snapshot(const QString &root)
     return entries;
 }
 
+// The code units of text as UTF-16 bytes, a lone surrogate too, after the byte-order mark.
+QByteArray utf16(const QString &text, QSysInfo::Endian order)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    if (order == QSysInfo::LittleEndian)
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+    else
+        qToBigEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+    return (order == QSysInfo::LittleEndian ? "\xFF\xFE" : "\xFE\xFF") + bytes;
+}
+
+QByteArray inEncoding(const QString &text, const QString &encoding)
+{
+    if (encoding == u"UTF-16LE")
+        return utf16(text, QSysInfo::LittleEndian);
+    if (encoding == u"UTF-16BE")
+        return utf16(text, QSysInfo::BigEndian);
+    return (encoding == u"UTF-8 with BOM" ? "\xEF\xBB\xBF" : "") + text.toUtf8();
+}
+
+QString joinedLines(const QStringList &lines, const QString &lineEnd)
+{
+    return lines.join(lineEnd) + lineEnd;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
 } // namespace
 
 class tst_IniStore : public QObject
@@ -81,6 +116,14 @@ private Q_SLOTS:
     void seesChangesMadeBetweenCalls();
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
+
+    void encodingsReadAndWrittenBack_data();
+    void encodingsReadAndWrittenBack();
+    void foreignBytesKept_data();
+    void foreignBytesKept();
+    void modeAndOwnerKept_data();
+    void modeAndOwnerKept();
+    void writesThroughALink();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("default.ini")); }
@@ -151,6 +194,9 @@ void tst_IniStore::reads_data()
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[PAGE1]\nCH1=3\n") << "PAGE1"
                                      << "CH1"
                                      << "3";
+    QTest::newRow("CR of its own ends a line") << QByteArray("[PAGE1]\rCH1=4\n") << "PAGE1"
+                                               << "CH1"
+                                               << "4";
     QTest::newRow("UTF-8") << QByteArray("[PAGE1]\nCH1=Gr\xC3\xBCn\n") << "PAGE1"
                            << "CH1" << QStringLiteral("Gr\u00FCn");
 }
@@ -271,6 +317,9 @@ void tst_IniStore::writes_data()
     QTest::newRow("each line keeps its own line end")
         << QByteArray("[PAGE1]\nCH1=1\r\nCH2=2\n") << "PAGE1" << ch1 << QStringList{"3"}
         << QByteArray("[PAGE1]\nCH1=3\r\nCH2=2\n");
+    QTest::newRow("each line keeps its own line end, CR too")
+        << QByteArray("[PAGE1]\rCH1=1\r\nCH2=2\n") << "PAGE1" << ch1 << QStringList{"3"}
+        << QByteArray("[PAGE1]\rCH1=3\r\nCH2=2\n");
     QTest::newRow("byte-order mark kept")
         << QByteArray("\xEF\xBB\xBF[PAGE1]\nCH1=1\n") << "PAGE1" << ch1 << QStringList{"2"}
         << QByteArray("\xEF\xBB\xBF[PAGE1]\nCH1=2\n");
@@ -392,17 +441,25 @@ void tst_IniStore::failedWriteChangesNothing_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("directory");
+    QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("directory in place of the file") << "default.ini" << true << "1";
-    QTest::newRow("missing directory") << "gone/default.ini" << false << "1";
-    QTest::newRow("line break in the value") << "default.ini" << false << "1\n[PAGE9]";
+    QTest::newRow("directory in place of the file") << "default.ini" << true << HandKept << "1";
+    QTest::newRow("missing directory") << "gone/default.ini" << false << HandKept << "1";
+    QTest::newRow("line break in the value") << "default.ini" << false << HandKept << "1\n[PAGE9]";
+    // Text that is not in an encoding the store tells: a section in UTF-8 would spoil it.
+    QTest::newRow("UTF-16 without a byte-order mark")
+        << "default.ini" << false << utf16("[PAGE1]\r\nCH1=1\r\n", QSysInfo::LittleEndian).mid(2)
+        << "1";
+    QTest::newRow("UTF-32") << "default.ini" << false
+                            << QByteArray("\xFF\xFE\0\0[\0\0\0P\0\0\0]\0\0\0\n\0\0\0", 20) << "1";
 }
 
 void tst_IniStore::failedWriteChangesNothing()
 {
     QFETCH(QString, fileName);
     QFETCH(bool, directory);
+    QFETCH(QByteArray, contents);
     QFETCH(QString, value);
 
     const QString filePath = m_dir->filePath(fileName);
@@ -410,7 +467,7 @@ void tst_IniStore::failedWriteChangesNothing()
         QVERIFY(QDir().mkdir(filePath));
         writeFile(filePath + QStringLiteral("/inside"), "kept");
     } else if (QFileInfo(filePath).dir().exists()) {
-        writeFile(filePath, HandKept);
+        writeFile(filePath, contents);
     }
     writeFile(m_dir->filePath(QStringLiteral("neighbour.ini")), "[PAGE1]\nCH1=1\n");
     const auto before = snapshot(m_dir->path());
@@ -425,6 +482,160 @@ void tst_IniStore::failedWriteChangesNothing()
     }
     QVERIFY2(message.contains(QDir::toNativeSeparators(filePath)), qPrintable(message));
     QCOMPARE(snapshot(m_dir->path()), before);
+}
+
+void tst_IniStore::encodingsReadAndWrittenBack_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("lineEnd");
+
+    const QList<std::pair<const char *, QString>> lineEnds{
+        {"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
+    for (const char *encoding : {"UTF-8", "UTF-8 with BOM", "UTF-16LE", "UTF-16BE"}) {
+        for (const auto &[name, lineEnd] : lineEnds)
+            QTest::addRow("%s, %s", encoding, name) << QString::fromLatin1(encoding) << lineEnd;
+    }
+}
+
+// A file is read in its encoding and line ends, and a write keeps them, its comments and its
+// mode; added lines end like the others.
+void tst_IniStore::encodingsReadAndWrittenBack()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, lineEnd);
+
+    const QString green = QStringLiteral("Gr\u00FCn \u20AC");
+    writeFile(path(), inEncoding(joinedLines({QStringLiteral("; Seite Gr\u00FCn"), "[PAGE1]",
+                                              "CH1=200", "Name = " + green, "; end of page 1", "",
+                                              "[Serial]", "Port=COM5"},
+                                             lineEnd),
+                                 encoding));
+    QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0640) == 0);
+
+    IniStore store(path());
+    QCOMPARE(store.readSection(QStringLiteral("page1"), {"CH1", "Name", "CH2"}, Default),
+             (QStringList{"200", green, Default}));
+    QCOMPARE(store.read(QStringLiteral("Serial"), QStringLiteral("Port"), Default),
+             QStringLiteral("COM5"));
+
+    store.writeKeys(QStringLiteral("PAGE1"), {{"CH1", "7"}, {"CH2", "9"}});
+    store.write(QStringLiteral("PAGE2"), QStringLiteral("CH1"), green);
+
+    QCOMPARE(readFile(path()),
+             inEncoding(joinedLines({QStringLiteral("; Seite Gr\u00FCn"), "[PAGE1]", "CH1=7",
+                                     "Name = " + green, "CH2=9", "; end of page 1", "", "[Serial]",
+                                     "Port=COM5", "", "[PAGE2]", "CH1=" + green},
+                                    lineEnd),
+                        encoding));
+    QCOMPARE(store.readSection(QStringLiteral("PAGE1"), {"CH1", "CH2"}, Default),
+             (QStringList{"7", "9"}));
+    QCOMPARE(store.read(QStringLiteral("PAGE2"), QStringLiteral("CH1"), Default), green);
+    QCOMPARE(modeOf(path()), mode_t(0640));
+}
+
+void tst_IniStore::foreignBytesKept_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("Latin-1 in a UTF-8 file")
+        << QByteArray("; caf\xE9\n[PAGE1]\nName=\xE9t\xE9\nCH1=1\n") << "PAGE1"
+        << QByteArray("; caf\xE9\n[PAGE1]\nName=\xE9t\xE9\nCH1=5\n");
+    QTest::newRow("no UTF-8 in the value replaced") << QByteArray("[PAGE1]\nCH1 = \xFF\xFE\xC3\n")
+                                                    << "PAGE1" << QByteArray("[PAGE1]\nCH1 = 5\n");
+    QTest::newRow("cut UTF-8 at the end of a file")
+        << QByteArray("[PAGE1]\nCH1=1\n; \xE2\x82") << "PAGE2"
+        << QByteArray("[PAGE1]\nCH1=1\n; \xE2\x82\n\n[PAGE2]\nCH1=5\n");
+    const QString loneSurrogate = QStringLiteral("; ") + QChar(0xD800) + QStringLiteral("\r\n");
+    QTest::newRow("lone surrogate in UTF-16")
+        << utf16(loneSurrogate + "[PAGE1]\r\nCH1=1\r\n", QSysInfo::LittleEndian) << "PAGE1"
+        << utf16(loneSurrogate + "[PAGE1]\r\nCH1=5\r\n", QSysInfo::LittleEndian);
+    QTest::newRow("odd last byte of UTF-16 stays last")
+        << utf16("[PAGE1]\nCH1=1\n", QSysInfo::BigEndian) + 'x' << "PAGE2"
+        << utf16("[PAGE1]\nCH1=1\n\n[PAGE2]\nCH1=5\n", QSysInfo::BigEndian) + 'x';
+}
+
+// Bytes that are not of the file's encoding stay as they are in every line a write does not
+// change.
+void tst_IniStore::foreignBytesKept()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QByteArray, after);
+
+    writeFile(path(), before);
+    IniStore(path()).write(section, QStringLiteral("CH1"), QStringLiteral("5"));
+    QCOMPARE(readFile(path()), after);
+}
+
+void tst_IniStore::modeAndOwnerKept_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner");
+
+    QTest::newRow("read-only") << 0444 << false;
+    QTest::newRow("owner only") << 0600 << false;
+    QTest::newRow("group may write, others nothing") << 0660 << false;
+    QTest::newRow("executable") << 0750 << false;
+    QTest::newRow("another user's, owner only") << 0600 << true;
+}
+
+// A write leaves the file with its mode, and with its owner when root writes it. A read-only
+// file is written only by root; anyone else gets an error and the file stays.
+void tst_IniStore::modeAndOwnerKept()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+
+    const bool root = ::geteuid() == 0;
+    const QByteArray file = QFile::encodeName(path());
+    writeFile(path(), HandKept);
+    if (otherOwner) {
+        if (!root)
+            QSKIP("needs root to give the store to another user");
+        QVERIFY(::chown(file.constData(), 4321, 4322) == 0);
+    }
+    QVERIFY(::chmod(file.constData(), mode_t(mode)) == 0);
+
+    IniStore store(path());
+    if (!root && (mode & 0200) == 0) {
+        const auto before = snapshot(m_dir->path());
+        QString message;
+        try {
+            store.write(QStringLiteral("PAGE1"), QStringLiteral("CH1"), QStringLiteral("7"));
+        } catch (const AppError &error) {
+            message = error.message();
+        }
+        QVERIFY2(message.contains(QDir::toNativeSeparators(path())) &&
+                     message.contains(QString::fromLocal8Bit(std::strerror(EACCES))),
+                 qPrintable(message));
+        QCOMPARE(snapshot(m_dir->path()), before);
+        return;
+    }
+
+    store.write(QStringLiteral("PAGE1"), QStringLiteral("CH1"), QStringLiteral("7"));
+    QCOMPARE(store.read(QStringLiteral("PAGE1"), QStringLiteral("CH1"), Default),
+             QStringLiteral("7"));
+    struct stat info;
+    QVERIFY(::stat(file.constData(), &info) == 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(mode));
+    if (otherOwner)
+        QCOMPARE((std::pair{info.st_uid, info.st_gid}), (std::pair{uid_t(4321), gid_t(4322)}));
+}
+
+// A store that is a link stays one; the file it leads to gets the write.
+void tst_IniStore::writesThroughALink()
+{
+    const QString target = m_dir->filePath(QStringLiteral("pages.ini"));
+    writeFile(target, HandKept);
+    QVERIFY(QFile::link(target, path()));
+
+    IniStore(path()).write(QStringLiteral("PAGE2"), QStringLiteral("CH1"), QStringLiteral("7"));
+    QVERIFY(QFileInfo(path()).isSymLink());
+    QByteArray expected = HandKept;
+    expected.replace("[PAGE2]\r\nCH1=1\r\n", "[PAGE2]\r\nCH1=7\r\n");
+    QCOMPARE(readFile(target), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_IniStore)
