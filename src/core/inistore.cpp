@@ -1,18 +1,11 @@
 #include "inistore.h"
 
 #include "conversion.h"
+#include "filereplace.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -221,16 +214,6 @@ void IniText::insertLine(qsizetype index, const QByteArray &text)
     m_lines.insert(index, {text, m_lineEnd});
 }
 
-QString displayPath(const QString &fileName)
-{
-    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
-}
-
-AppError writeError(const QString &fileName, const QString &reason)
-{
-    return AppError(QStringLiteral("Cannot write \"%1\": %2").arg(displayPath(fileName), reason));
-}
-
 // Names and values that would not read back as written are refused before the file is touched.
 void checkStorable(const QString &fileName, const QString &section,
                    const QList<IniStore::KeyValue> &values)
@@ -272,22 +255,6 @@ QByteArray readForWrite(const QString &fileName)
     return bytes;
 }
 
-// The renamed file survives a power loss only once its directory entry is on disk too.
-// The write itself has happened by then, so a failure here is not reported.
-void syncDirectoryOf(const QString &fileName)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray directory = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(fileName);
-#endif
-}
-
 } // namespace
 
 IniStore::IniStore(const QString &fileName) : m_fileName(fileName) {}
@@ -322,10 +289,5 @@ void IniStore::writeKeys(const QString &section, const QList<KeyValue> &values)
         text.setValue(section, entry.key, entry.value);
     const QByteArray bytes = text.bytes();
 
-    // QSaveFile writes a temporary file in the same directory, syncs it on commit and renames
-    // it over the file; on any failure it removes the temporary file and the file stays.
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw writeError(m_fileName, file.errorString());
-    syncDirectoryOf(m_fileName);
+    replaceFile(m_fileName, bytes);
 }
