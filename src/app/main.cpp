@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "conversion.h"
 #include "displaycheck.h"
 #include "programnames.h"
 #include "qtmessagesink.h"
@@ -54,7 +55,7 @@ int main(int argc, char *argv[])
         break;
     }
 
-    const QString message = missingDisplayMessage(commandToStartAgain(arguments.constFirst()));
+    const QString message = missingDisplayMessage(commandToStartAgain(arguments.constFirst()), arguments);
     if (!message.isEmpty()) {
         print(stderr, message);
         return 2;
