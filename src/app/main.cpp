@@ -55,7 +55,8 @@ int main(int argc, char *argv[])
         break;
     }
 
-    const QString message = missingDisplayMessage(commandToStartAgain(arguments.constFirst()), arguments);
+    const QString message =
+        missingDisplayMessage(commandToStartAgain(arguments.constFirst()), arguments);
     if (!message.isEmpty()) {
         print(stderr, message);
         return 2;
@@ -77,16 +78,16 @@ int main(int argc, char *argv[])
     try {
         session.serial().setSettings(serialSettings.load(systemSerialPorts()));
     } catch (const AppError &error) {
-        print(stderr, QStringLiteral("kseries: stored serial settings not taken: %1\n")
-                          .arg(error.message()));
+        print(
+            stderr,
+            QStringLiteral("kseries: stored serial settings not taken: %1\n").arg(error.message()));
     }
 
     TForm1 mainWindow(session);
     messages.setParent(&mainWindow);
-    QObject::connect(&mainWindow, &TForm1::serialSetupConfirmed, &mainWindow,
-                     [&serialSettings](const SerialSettings &settings) {
-                         serialSettings.save(settings);
-                     });
+    QObject::connect(
+        &mainWindow, &TForm1::serialSetupConfirmed, &mainWindow,
+        [&serialSettings](const SerialSettings &settings) { serialSettings.save(settings); });
     mainWindow.show();
     return app.exec();
 }

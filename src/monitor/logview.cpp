@@ -295,8 +295,8 @@ void LogView::rewrap()
     m_afterBlank = false;
     m_rowHeight = std::max(1, fontMetrics().lineSpacing());
     const QFontMetricsF metrics(font());
-    m_gutterWidth = m_timesShown ? qCeil(metrics.horizontalAdvance(QStringLiteral("00:00:00.000 ")))
-                                 : 0;
+    m_gutterWidth =
+        m_timesShown ? qCeil(metrics.horizontalAdvance(QStringLiteral("00:00:00.000 "))) : 0;
     m_ascent = metrics.ascent();
     m_rawFont = QRawFont::fromFont(font());
     m_glyphs.fill(0);

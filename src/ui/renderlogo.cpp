@@ -22,8 +22,8 @@ int main(int argc, char *argv[])
     const QString iconName = arguments.at(2);
     for (const QString &sizeText : arguments.mid(3)) {
         const int size = sizeText.toInt();
-        const QString path = folder.filePath(
-            QStringLiteral("hicolor/%1x%1/apps/%2.png").arg(size).arg(iconName));
+        const QString path =
+            folder.filePath(QStringLiteral("hicolor/%1x%1/apps/%2.png").arg(size).arg(iconName));
         if (size <= 0 || !QDir().mkpath(QFileInfo(path).path()) ||
             !Artwork::logo(size).save(path, "PNG")) {
             std::fprintf(stderr, "render_logo: cannot write %s\n", qPrintable(path));

@@ -36,8 +36,9 @@ void tst_CommandLine::answers_data()
     QTest::newRow("Qt's options beside --version")
         << kseries << QStringList{"-platform", "xcb", "-reverse", "--version"} << QString() << 0
         << kseriesVersion << "^$";
-    QTest::newRow("Qt's options alone") << kseries << QStringList{"-stylesheet", "x.qss", "-reverse"}
-                                        << QString() << 2 << "^$" << "no display found";
+    QTest::newRow("Qt's options alone")
+        << kseries << QStringList{"-stylesheet", "x.qss", "-reverse"} << QString() << 2 << "^$"
+        << "no display found";
     QTest::newRow("an option the program does not take")
         << kseries << QStringList{"-platform", "offscreen", "--bogus"} << QString() << 2 << "^$"
         << "(^|\n)kseries: Unknown option 'bogus'. \\(see --help\\)\n$";
@@ -48,7 +49,8 @@ void tst_CommandLine::answers_data()
         << sim << QStringList{"--version"} << QString() << 0
         << QStringLiteral("^kseries-sim %1\n$").arg(version) << "^$";
     QTest::newRow("kseries-sim --help") << sim << QStringList{"--help"} << QString() << 0
-                                        << "--version +Show the simulator's version" << "^$";
+                                        << "--version +Show the simulator's version"
+                                        << "^$";
 }
 
 void tst_CommandLine::answers()

@@ -229,8 +229,8 @@ void tst_TextLog::wholeText_data()
         << QStringList{"+ 01 02 ", "+ 03 "} << " 01 02  03 "
         << "10:00:00.000  01 02  03 ";
     QTest::newRow("control and Latin-1 bytes as received")
-        << QStringList{QStringLiteral("+A\x00\xE9\r\nB")}
-        << QStringLiteral("A\x00\xE9\nB") << QStringLiteral("10:00:00.000 A\x00\xE9\n10:00:01.000 B");
+        << QStringList{QStringLiteral("+A\x00\xE9\r\nB")} << QStringLiteral("A\x00\xE9\nB")
+        << QStringLiteral("10:00:00.000 A\x00\xE9\n10:00:01.000 B");
 }
 
 void tst_TextLog::wholeText()

@@ -31,9 +31,10 @@ private Q_SLOTS:
     void unreadableFile();
 
 private:
-    SerialSettingsStore store() { return SerialSettingsStore([this](const QString &line) {
-            reports.append(line);
-        }); }
+    SerialSettingsStore store()
+    {
+        return SerialSettingsStore([this](const QString &line) { reports.append(line); });
+    }
     QString settingsFile() const { return QSettings().fileName(); }
 
     QTemporaryDir m_home;
@@ -70,15 +71,16 @@ void tst_SerialSettingsStore::firstRunPort_data()
     QTest::addColumn<QString>("proposed");
 
     QTest::newRow("no ports at all") << QStringList() << "COM5";
-    QTest::newRow("mainboard ports only") << QStringList{"/dev/ttyS0", "/dev/ttyS1"} << "/dev/ttyS0";
+    QTest::newRow("mainboard ports only")
+        << QStringList{"/dev/ttyS0", "/dev/ttyS1"} << "/dev/ttyS0";
     QTest::newRow("USB adapter after mainboard ports")
         << QStringList{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"} << "/dev/ttyUSB0";
     QTest::newRow("modem-class USB device")
         << QStringList{"/dev/ttyS0", "/dev/ttyACM0"} << "/dev/ttyACM0";
     QTest::newRow("first USB device in the system's order")
         << QStringList{"/dev/ttyS4", "/dev/ttyACM1", "/dev/ttyUSB0"} << "/dev/ttyACM1";
-    QTest::newRow("other kinds of port") << QStringList{"/dev/ttyAMA0", "/dev/rfcomm0"}
-                                         << "/dev/ttyAMA0";
+    QTest::newRow("other kinds of port")
+        << QStringList{"/dev/ttyAMA0", "/dev/rfcomm0"} << "/dev/ttyAMA0";
     QTest::newRow("a name merely like an adapter's")
         << QStringList{"/dev/ttyS0", "/dev/serial/ttyUSB0"} << "/dev/ttyS0";
 }
@@ -169,8 +171,8 @@ void tst_SerialSettingsStore::valuesNotUnderstood()
     expected.stopBits = QSerialPort::TwoStop;
     QCOMPARE(store().load({}), expected);
     QCOMPARE(reports.size(), 3);
-    for (const char *key : {"BaudRate \"fast\"", "Parity \"Sideways\"",
-                               "FlowControl \"UnknownFlowControl\""})
+    for (const char *key :
+         {"BaudRate \"fast\"", "Parity \"Sideways\"", "FlowControl \"UnknownFlowControl\""})
         QVERIFY2(reports.join(u'\n').contains(QStringLiteral("Serial/") + key),
                  qPrintable(reports.join(u'\n')));
     QVERIFY(reports[0].contains(settingsFile()));
@@ -183,14 +185,16 @@ void tst_SerialSettingsStore::unwritableFolder()
     QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName() + "/config");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       blocker.fileName() + "/config");
 
     SerialSettings confirmed;
     confirmed.portName = QStringLiteral("/dev/ttyUSB5");
     store().save(confirmed);
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].startsWith(QStringLiteral("cannot write the settings file ") +
-                                   blocker.fileName() + QStringLiteral("/config/Taleno/kseries.conf")),
+                                   blocker.fileName() +
+                                   QStringLiteral("/config/Taleno/kseries.conf")),
              qPrintable(reports[0]));
 
     // The next start still starts, as a first run.
@@ -212,9 +216,8 @@ void tst_SerialSettingsStore::unreadableFile()
     file.write("[Serial]\nPort=/dev/ttyUSB4\nBaudRate=9600\n");
     file.close();
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-    const auto restore = qScopeGuard([&path] {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    });
+    const auto restore = qScopeGuard(
+        [&path] { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
 
     SerialSettings loaded;
     {

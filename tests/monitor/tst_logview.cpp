@@ -13,13 +13,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -434,8 +434,10 @@ void tst_LogView::showsTimesInAGutter()
     QVERIFY2(timed.at(2).startsWith(QStringLiteral("             xxx")), qPrintable(timed.at(2)));
     // The gutter takes room from the text, so the long line takes more rows.
     QVERIFY(timed.size() > plain.size());
-    QCOMPARE(timed.join(QString()).remove(QStringLiteral("14:05:00.250 ")).remove(
-                 QStringLiteral("14:05:01.250 ")).remove(u' '),
+    QCOMPARE(timed.join(QString())
+                 .remove(QStringLiteral("14:05:00.250 "))
+                 .remove(QStringLiteral("14:05:01.250 "))
+                 .remove(u' '),
              plain.join(QString()).remove(u' '));
 
     chooseFromMenu(shown.view, QStringLiteral("Show Times"));
@@ -453,10 +455,11 @@ void tst_LogView::savesTheWholeText_data()
                                               " 01 02  03 ");
     QTest::newRow("without times") << false << text;
     QTest::newRow("with times") << true
-                                << QByteArrayLiteral("08:30:01.001 CH Select    : 01 00 01 20 04 04\n"
-                                                     "08:30:02.001 \n\n"
-                                                     "08:30:03.001 A\x00\xC3\xA9<1B>\x1B\n"
-                                                     "08:30:04.001  01 02  03 ");
+                                << QByteArrayLiteral(
+                                       "08:30:01.001 CH Select    : 01 00 01 20 04 04\n"
+                                       "08:30:02.001 \n\n"
+                                       "08:30:03.001 A\x00\xC3\xA9<1B>\x1B\n"
+                                       "08:30:04.001  01 02  03 ");
 }
 
 void tst_LogView::savesTheWholeText()
