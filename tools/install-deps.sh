@@ -2,9 +2,10 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -eu
 
-# fonts-nanum draws the Hangul of the test controls' labels.
+# fonts-nanum draws the Hangul of the test controls' labels; desktop-file-utils and appstream
+# validate the desktop entry and the metainfo in the tests.
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
-libgl-dev libegl-dev fonts-dejavu-core fonts-nanum lld"
+libgl-dev libegl-dev fonts-dejavu-core fonts-nanum desktop-file-utils appstream lld"
 
 missing=""
 for package in $packages; do

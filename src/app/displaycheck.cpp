@@ -4,10 +4,14 @@
 
 #include <QtGlobal>
 
-QString missingDisplayMessage(const QString &program)
+QString missingDisplayMessage(const QString &program, const QStringList &arguments)
 {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {};
+    // Qt's own option names the platform as the variable does, with one dash or two.
+    if (arguments.contains(QLatin1String("-platform")) ||
+        arguments.contains(QLatin1String("--platform")))
         return {};
     return QStringLiteral(
                "%1: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"

@@ -1,5 +1,9 @@
+#include "commandline.h"
+#include "conversion.h"
 #include "displaycheck.h"
+#include "programnames.h"
 #include "qtmessagesink.h"
+#include "serialsettingsstore.h"
 #include "session.h"
 #include "tform1.h"
 
@@ -7,25 +11,73 @@
 #include <QFileInfo>
 #include <cstdio>
 
+namespace {
+
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    setProgramNames(QStringLiteral("kseries"));
+    const QStringList arguments = argumentList(argc, argv);
+    switch (CommandLine::beforeApplication(arguments).request) {
+    case CommandLine::Request::Help: {
+        const QCoreApplication app(argc, argv); // for the usage line
+        print(stdout, CommandLine::helpText());
+        return 0;
+    }
+    case CommandLine::Request::Version:
+        print(stdout, CommandLine::versionText());
+        return 0;
+    default:
+        break;
+    }
+
     const QString message =
-        missingDisplayMessage(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+        missingDisplayMessage(QFileInfo(arguments.constFirst()).fileName(), arguments);
     if (!message.isEmpty()) {
-        std::fputs(message.toLocal8Bit().constData(), stderr);
+        print(stderr, message);
         return 2;
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kseries"));
+    const CommandLine commandLine = CommandLine::afterApplication(QCoreApplication::arguments());
+    if (commandLine.request == CommandLine::Request::Unexpected) {
+        print(stderr, QStringLiteral("kseries: %1 (see --help)\n").arg(commandLine.error));
+        return 2;
+    }
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     // Made before any window and outliving them all.
     QtMessageSink messages(TForm1::caption());
     Session session(messages);
 
+    SerialSettingsStore serialSettings;
+    try {
+        session.serial().setSettings(serialSettings.load(systemSerialPorts()));
+    } catch (const AppError &error) {
+        print(
+            stderr,
+            QStringLiteral("kseries: stored serial settings not taken: %1\n").arg(error.message()));
+    }
+
     TForm1 mainWindow(session);
     messages.setParent(&mainWindow);
+    QObject::connect(
+        &mainWindow, &TForm1::serialSetupConfirmed, &mainWindow,
+        [&serialSettings](const SerialSettings &settings) { serialSettings.save(settings); });
     mainWindow.show();
     return app.exec();
 }

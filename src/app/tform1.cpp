@@ -310,8 +310,10 @@ void TForm1::Button1Click()
     if (isEthernetMode())
         return;
     SerialSetupDialog dialog(m_session.serial().settings(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        m_session.serial().setSettings(dialog.settings());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_session.serial().setSettings(dialog.settings());
+    Q_EMIT serialSetupConfirmed(m_session.serial().settings());
 }
 
 void TForm1::Button2Click()

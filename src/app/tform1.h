@@ -40,6 +40,10 @@ public:
     TForm3 *ethernetSetupWindow() const { return m_ethernetSetup.get(); }
     TForm4 *ipSetupWindow() const { return m_ipSetup.get(); }
 
+Q_SIGNALS:
+    // "Setup" was confirmed and the serial link took the settings: worth remembering.
+    void serialSetupConfirmed(const SerialSettings &settings);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

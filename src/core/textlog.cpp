@@ -1,5 +1,6 @@
 #include "textlog.h"
 
+#include <QDateTime>
 #include <algorithm>
 
 namespace {
@@ -22,7 +23,10 @@ constexpr qint64 WordSearch = 16;
 
 TextLog::TextLog(QObject *parent) : TextLog(Limits(), parent) {}
 
-TextLog::TextLog(const Limits &limits, QObject *parent) : QObject(parent), m_limits(limits) {}
+TextLog::TextLog(const Limits &limits, QObject *parent)
+    : QObject(parent), m_limits(limits), m_clock(&QDateTime::currentMSecsSinceEpoch)
+{
+}
 
 TextLog::~TextLog() = default;
 
@@ -44,8 +48,7 @@ void TextLog::appendLine(const QString &line)
     m_pendingCr = false;
     if (m_open)
         closeLine();
-    m_lineStarts.push_back(m_end); // even for an empty line
-    m_open = true;
+    startLine(); // even for an empty line
     put(line);
     closeLine();
     dropOldest();
@@ -83,10 +86,16 @@ void TextLog::clear()
     m_blocks.clear();
     m_blocksBegin = m_begin = m_end = 0;
     m_lineStarts.clear();
+    m_lineTimes.clear();
     m_wide.clear();
     m_open = false;
     m_pendingCr = false;
     Q_EMIT cleared();
+}
+
+void TextLog::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
 }
 
 QString TextLog::text(qint64 from, qint64 to) const
@@ -110,6 +119,25 @@ QString TextLog::text(qint64 from, qint64 to) const
     return result;
 }
 
+QString TextLog::timeText(qint64 msecsSinceEpoch)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch).toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+QString TextLog::wholeText(Times times) const
+{
+    if (times == Times::Without)
+        return text(m_begin, m_end);
+    QString result;
+    result.reserve(qsizetype(m_end - m_begin) + lineCount() * 13);
+    for (qsizetype line = 0; line < lineCount(); ++line) {
+        result += timeText(lineTime(line));
+        result += u' ';
+        result += text(lineStart(line), lineClosed(line) ? lineEnd(line) + 1 : m_end);
+    }
+    return result;
+}
+
 QStringList TextLog::lines() const
 {
     QStringList result;
@@ -123,25 +151,38 @@ qsizetype TextLog::storageBytes() const
 {
     // A map node holds its key, value and three links besides the allocator's header.
     constexpr qsizetype WideEntryBytes = 64;
-    return qsizetype(m_blocks.size()) * BlockSize + lineCount() * qsizetype(sizeof(quint32)) +
+    return qsizetype(m_blocks.size()) * BlockSize +
+           lineCount() * qsizetype(sizeof(quint32) + sizeof(qint64)) +
            qsizetype(m_wide.size()) * WideEntryBytes;
+}
+
+void TextLog::startLine()
+{
+    m_lineStarts.push_back(m_end);
+    m_lineTimes.push_back(m_clock());
+    m_open = true;
+}
+
+void TextLog::dropFirstLine()
+{
+    m_lineStarts.pop_front();
+    m_lineTimes.pop_front();
+    m_begin = m_lineStarts.front();
 }
 
 void TextLog::runOn(QStringView text)
 {
     if (text.isEmpty())
         return;
-    if (!m_open) {
-        m_lineStarts.push_back(m_end);
-        m_open = true;
-    }
+    if (!m_open)
+        startLine();
     put(text);
 }
 
 void TextLog::closeLine()
 {
     if (!m_open)
-        m_lineStarts.push_back(m_end); // an empty line
+        startLine(); // an empty line
     put(u"\n");
     m_open = false;
 }
@@ -175,16 +216,13 @@ void TextLog::put(QStringView text)
 void TextLog::dropOldest()
 {
     const qint64 before = m_begin;
-    while (lineCount() > std::max<qsizetype>(1, m_limits.maxLines)) {
-        m_lineStarts.pop_front();
-        m_begin = m_lineStarts.front();
-    }
+    while (lineCount() > std::max<qsizetype>(1, m_limits.maxLines))
+        dropFirstLine();
     while (charCount() > m_limits.maxChars) {
         const qint64 excess = charCount() - m_limits.maxChars;
         const qint64 firstEnd = lineEnd(0);
         if (lineCount() > 1 && firstEnd - m_begin <= std::max<qint64>(excess, LongLine)) {
-            m_lineStarts.pop_front();
-            m_begin = m_lineStarts.front();
+            dropFirstLine();
             continue;
         }
         // Only part of the first line goes.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -16,7 +17,7 @@
 // character, in blocks of fixed size (the rare character beyond Latin-1 is noted beside),
 // and a line is just the position where it starts. Appending, and dropping the oldest text
 // once the log is full, touch only the ends, so they cost the same however much the log
-// holds.
+// holds. Each line also keeps the time it began to arrive.
 class TextLog : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,14 @@ public:
     // bytes) may lose just its oldest text.
     static constexpr qsizetype LongLine = 4096;
 
+    // Milliseconds since the epoch, as QDateTime::currentMSecsSinceEpoch gives them.
+    using Clock = std::function<qint64()>;
+    enum class Times
+    {
+        Without,
+        With
+    };
+
     explicit TextLog(QObject *parent = nullptr);
     explicit TextLog(const Limits &limits, QObject *parent = nullptr);
     ~TextLog() override;
@@ -43,6 +52,8 @@ public:
     // CR LF is split across two calls.
     void appendText(const QString &text);
     void clear();
+    // Where the times of new lines come from; the system clock unless set.
+    void setClock(Clock clock);
 
     Limits limits() const { return m_limits; }
     qsizetype lineCount() const { return m_lineStarts.size(); }
@@ -64,6 +75,12 @@ public:
     // The text between two kept positions; a line's end reads as a line feed.
     QString text(qint64 from, qint64 to) const;
     QString lineText(qsizetype line) const { return text(lineStart(line), lineEnd(line)); }
+    // When the line's first text arrived.
+    qint64 lineTime(qsizetype line) const { return m_lineTimes[size_t(line)]; }
+    // A time as the log shows it: local time of day, hh:mm:ss.mmm.
+    static QString timeText(qint64 msecsSinceEpoch);
+    // Everything kept, as kept; with Times::With each line begins with its time and a blank.
+    QString wholeText(Times times) const;
     // Whole lines: for reading and copying, not for every append.
     QStringList lines() const;
 
@@ -81,6 +98,8 @@ Q_SIGNALS:
 private:
     static constexpr qsizetype BlockSize = 64 * 1024;
 
+    void startLine();
+    void dropFirstLine();
     void runOn(QStringView text);
     void closeLine();
     void put(QStringView text);
@@ -93,6 +112,8 @@ private:
     qint64 m_begin = 0;
     qint64 m_end = 0;
     PositionQueue m_lineStarts;
+    std::deque<qint64> m_lineTimes; // one a line, beside m_lineStarts
+    Clock m_clock;
     std::map<qint64, char16_t> m_wide; // characters beyond Latin-1, by position
     bool m_open = false;               // the last line takes more text
     bool m_pendingCr = false;          // a CR ended the last text; an LF next belongs to it

@@ -1,6 +1,8 @@
 #include "logview.h"
 
+#include "filereplace.h"
 #include "logviewaccessible.h"
+#include "messagesink.h"
 #include "textlog.h"
 
 #include <QAccessible>
@@ -8,6 +10,8 @@
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -17,13 +21,13 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
 
-constexpr int Margin = 4;
 constexpr qreal CodePadding = 1; // around the code of a character shown by its code
 constexpr qsizetype WrapChunk = 4096;
 
@@ -203,6 +207,14 @@ void LogView::setWrap(Wrap wrap)
     rewrap();
 }
 
+void LogView::setTimesShown(bool shown)
+{
+    if (shown == m_timesShown)
+        return;
+    m_timesShown = shown;
+    rewrap();
+}
+
 void LogView::logAppended()
 {
     m_textArrived = true;
@@ -283,6 +295,8 @@ void LogView::rewrap()
     m_afterBlank = false;
     m_rowHeight = std::max(1, fontMetrics().lineSpacing());
     const QFontMetricsF metrics(font());
+    m_gutterWidth =
+        m_timesShown ? qCeil(metrics.horizontalAdvance(QStringLiteral("00:00:00.000 "))) : 0;
     m_ascent = metrics.ascent();
     m_rawFont = QRawFont::fromFont(font());
     m_glyphs.fill(0);
@@ -301,7 +315,7 @@ void LogView::rewrap()
     }
     // The box's own size, not the viewport's: a box never shown yet has its size, but its
     // viewport is laid out only when it is first shown.
-    m_wrapWidth = std::max(1, maximumViewportSize().width() - 2 * Margin);
+    m_wrapWidth = std::max(1, maximumViewportSize().width() - 2 * Margin - m_gutterWidth);
     if (m_log) {
         m_wrapped = m_log->beginPosition();
         m_announced = m_log->endPosition();
@@ -426,6 +440,12 @@ int LogView::rowTop(qsizetype row) const
     return Margin + int(row - verticalScrollBar()->value()) * m_rowHeight;
 }
 
+bool LogView::startsLine(qsizetype row) const
+{
+    const qint64 start = m_rows.at(row);
+    return start == m_log->lineStart(m_log->lineAt(start));
+}
+
 LogView::LaidOutRow LogView::layOutRow(qsizetype row) const
 {
     LaidOutRow laidOut;
@@ -499,8 +519,10 @@ void LogView::paintEvent(QPaintEvent *event)
         const auto kept = m_laidOut.find(m_rows.at(row));
         LaidOutRow laidOut =
             kept != m_laidOut.end() && kept->end == rowEnd(row) ? std::move(*kept) : layOutRow(row);
-        if (event->region().intersects(QRect(0, top, viewport()->width(), m_rowHeight)))
+        if (event->region().intersects(QRect(0, top, viewport()->width(), m_rowHeight))) {
             drawRow(painter, laidOut, top);
+            drawTime(painter, row, top);
+        }
         onScreen.insert(laidOut.start, std::move(laidOut));
     }
     m_laidOut = std::move(onScreen);
@@ -510,7 +532,7 @@ void LogView::drawRow(QPainter &painter, const LaidOutRow &row, int top) const
 {
     const auto drawRuns = [&](bool withBoxes) {
         for (const Run &run : row.runs) {
-            qreal x = Margin + run.x;
+            qreal x = textLeft() + run.x;
             if (run.marked) {
                 if (withBoxes)
                     painter.fillRect(QRectF(x + 0.5, top + 1, run.width - 1, m_rowHeight - 2),
@@ -536,13 +558,22 @@ void LogView::drawRow(QPainter &painter, const LaidOutRow &row, int top) const
     qreal right = row.x[size_t(to - row.start)];
     if (lineEndSelected)
         right += m_advances[u' ']; // the line's end is selected too
-    const QRectF area(Margin + left, top, right - left, m_rowHeight);
+    const QRectF area(textLeft() + left, top, right - left, m_rowHeight);
     painter.save();
     painter.setClipRect(area);
     painter.fillRect(area, palette().brush(QPalette::Highlight));
     painter.setPen(palette().color(QPalette::HighlightedText));
     drawRuns(false);
     painter.restore();
+}
+
+void LogView::drawTime(QPainter &painter, qsizetype row, int top) const
+{
+    if (!m_timesShown || !startsLine(row))
+        return;
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const qsizetype line = m_log->lineAt(m_rows.at(row));
+    painter.drawText(QPointF(Margin, top + m_ascent), TextLog::timeText(m_log->lineTime(line)));
 }
 
 void LogView::showEvent(QShowEvent *event)
@@ -554,7 +585,7 @@ void LogView::showEvent(QShowEvent *event)
 void LogView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (std::max(1, maximumViewportSize().width() - 2 * Margin) != m_wrapWidth)
+    if (std::max(1, maximumViewportSize().width() - 2 * Margin - m_gutterWidth) != m_wrapWidth)
         rewrap();
     else
         updateScrollBar(false);
@@ -583,10 +614,17 @@ QStringList LogView::visibleRows() const
     if (!m_log)
         return rows;
     const int height = maximumViewportSize().height();
+    const QString noTime(TextLog::timeText(0).size() + 1, u' ');
     for (qsizetype row = verticalScrollBar()->value(); row < m_rows.size(); ++row) {
         if (rowTop(row) >= height)
             break;
-        rows.append(shownText(m_log->text(m_rows.at(row), rowEnd(row))));
+        QString shown;
+        if (m_timesShown) {
+            shown = startsLine(row)
+                        ? TextLog::timeText(m_log->lineTime(m_log->lineAt(m_rows.at(row)))) + u' '
+                        : noTime;
+        }
+        rows.append(shown + shownText(m_log->text(m_rows.at(row), rowEnd(row))));
     }
     return rows;
 }
@@ -654,7 +692,7 @@ qint64 LogView::positionAt(const QPoint &point) const
                                   qsizetype(std::floor(qreal(point.y() - Margin) / m_rowHeight)),
                               0, m_rows.size() - 1);
     const LaidOutRow laidOut = layOutRow(row);
-    const qreal x = point.x() - Margin;
+    const qreal x = point.x() - textLeft();
     for (size_t i = 0; i + 1 < laidOut.x.size(); ++i) {
         if (x < (laidOut.x[i] + laidOut.x[i + 1]) / 2)
             return laidOut.start + qint64(i);
@@ -675,7 +713,7 @@ QRect LogView::positionRect(qint64 position) const
         size_t(std::clamp<qint64>(position - laidOut.start, 0, qint64(laidOut.x.size()) - 1));
     const qreal left = laidOut.x[at];
     const qreal right = at + 1 < laidOut.x.size() ? laidOut.x[at + 1] : left + 1;
-    return QRectF(Margin + left, top, std::max<qreal>(1, right - left), m_rowHeight)
+    return QRectF(textLeft() + left, top, std::max<qreal>(1, right - left), m_rowHeight)
         .toAlignedRect();
 }
 
@@ -732,5 +770,29 @@ void LogView::contextMenuEvent(QContextMenuEvent *event)
     QAction *copyAction = menu.addAction(tr("&Copy"), this, &LogView::copy);
     copyAction->setEnabled(!selectedText().isEmpty());
     menu.addAction(tr("Select &All"), this, &LogView::selectAll);
+    menu.addSeparator();
+    if (m_messages && m_log)
+        menu.addAction(QStringLiteral("Save As..."), this, &LogView::saveAs);
+    QAction *times = menu.addAction(QStringLiteral("Show Times"), this, &LogView::setTimesShown);
+    times->setCheckable(true);
+    times->setChecked(m_timesShown);
     menu.exec(event->globalPos());
+}
+
+void LogView::saveTo(const QString &fileName) const
+{
+    if (!m_log)
+        return;
+    const auto times = m_timesShown ? TextLog::Times::With : TextLog::Times::Without;
+    replaceFile(fileName, m_log->wholeText(times).toUtf8());
+}
+
+void LogView::saveAs()
+{
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save As"), QDir::current().filePath(accessibleName() + ".txt"),
+        QStringLiteral("Text files (*.txt);;All files (*)"));
+    if (fileName.isEmpty())
+        return;
+    runGuarded(*m_messages, [&] { saveTo(fileName); });
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+class MessageSink;
 class TextLog;
 
 // A read-only box that shows a TextLog. The text of a line flows as one paragraph, wrapped
@@ -26,6 +27,9 @@ class TextLog;
 // Characters that fonts draw alike or not at all (the control characters, DEL, the C1
 // controls, no-break space and soft hyphen) show as their code in a box, "<1B>"; a line break
 // inside a line given whole shows as nothing, the line's own end being the break.
+//
+// With times shown, each line's arrival time stands in a gutter left of its first row. The
+// context menu saves the log's whole text to a file, with the times when they are shown.
 class LogView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -48,6 +52,14 @@ public:
     // file's text, read from the top). On by default.
     void setFollowsEnd(bool follows) { m_followsEnd = follows; }
     bool followsEnd() const { return m_followsEnd; }
+    void setTimesShown(bool shown);
+    bool timesShown() const { return m_timesShown; }
+    // Where "Save As..." reports a failed write; the menu offers saving only once it is set.
+    void setMessageSink(MessageSink &messages) { m_messages = &messages; }
+
+    // The log's whole text as it holds it, UTF-8, with the times when they are shown.
+    // Throws AppError naming the file when it cannot be written, and leaves it as it was.
+    void saveTo(const QString &fileName) const;
 
     // A line's text as the box shows it.
     static QString shownText(QStringView text);
@@ -56,7 +68,8 @@ public:
     qsizetype rowCount() const { return m_rows.size(); }
     // Text has arrived that the next frame takes in.
     bool framePending() const;
-    // The rows on screen, top to bottom, as shown.
+    // The rows on screen, top to bottom, as shown; with times shown each begins with the
+    // gutter, a time where a line begins and blanks elsewhere.
     QStringList visibleRows() const;
 
     // The selection, as log positions; the cursor is its moving end.
@@ -118,20 +131,29 @@ private:
     void startRow(qint64 position);
     void updateScrollBar(bool toEnd);
     void announceNewText();
+    void saveAs();
 
     qreal advance(char16_t c) const;
     qint64 rowEnd(qsizetype row) const;
     qsizetype rowAt(qint64 position) const;
     int rowsPerPage() const;
     int rowTop(qsizetype row) const;
+    int textLeft() const { return Margin + m_gutterWidth; }
+    bool startsLine(qsizetype row) const;
     LaidOutRow layOutRow(qsizetype row) const;
     Run makeRun(qreal x, qreal width, bool marked, const QString &text) const;
     void drawRow(QPainter &painter, const LaidOutRow &row, int top) const;
+    void drawTime(QPainter &painter, qsizetype row, int top) const;
+
+    static constexpr int Margin = 4;
 
     ScrollBar *m_bar;
     TextLog *m_log = nullptr;
     Wrap m_wrap = Wrap::AtBlanks;
     bool m_followsEnd = true;
+    bool m_timesShown = false;
+    int m_gutterWidth = 0; // left of the text, while times are shown
+    MessageSink *m_messages = nullptr;
 
     // Where each row starts; the text before m_wrapped is wrapped. The last row is open:
     // m_rowWidth is its width so far, m_breakAt where it may break (after a blank) and

@@ -1,6 +1,7 @@
 #include "conversion.h"
 #include "headlessprinter.h"
 #include "programpath.h"
+#include "programnames.h"
 #include "simlaunch.h"
 #include "simoptions.h"
 #include "simulator.h"
@@ -12,11 +13,11 @@
 
 namespace {
 
-// The window needs a display; the help text and the headless mode do not.
+// The window needs a display; the help and version texts and the headless mode do not.
 bool wantsWindow(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        for (const char *flag : {"--headless", "-h", "--help"}) {
+        for (const char *flag : {"--headless", "-h", "--help", "-v", "--version"}) {
             if (std::strcmp(argv[i], flag) == 0)
                 return false;
         }
@@ -46,11 +47,16 @@ int main(int argc, char *argv[])
     }
     std::unique_ptr<QCoreApplication> app = window ? std::make_unique<QApplication>(argc, argv)
                                                    : std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kseries-sim"));
+    setProgramNames(QStringLiteral("kseries-sim"));
 
     const sim::ParsedOptions parsed = sim::parseSimOptions(QCoreApplication::arguments());
     if (parsed.helpRequested) {
         sim::printLine(stdout, sim::simHelpText().trimmed());
+        return 0;
+    }
+    if (parsed.versionRequested) {
+        sim::printLine(stdout, QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
+                                                           QCoreApplication::applicationVersion()));
         return 0;
     }
     if (!parsed.error.isEmpty()) {

@@ -16,6 +16,8 @@ struct Parser
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show these options and exit.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Show the simulator's version and exit.")};
     QCommandLineOption model{QStringLiteral("model"),
                              QStringLiteral("Controller model: KA (levels 0-255), KB or KC "
                                             "(levels 0-999). Default KC."),
@@ -52,7 +54,7 @@ struct Parser
                            "program's frames and shows what a controller would do with them; "
                            "it never answers.\nWith no link option it listens on UDP "
                            "127.0.0.1:50000. Link messages go to standard error."));
-        parser.addOptions({help, model, udp, pty, serial, baud, tcp, headless});
+        parser.addOptions({help, version, model, udp, pty, serial, baud, tcp, headless});
     }
 };
 
@@ -101,6 +103,10 @@ ParsedOptions parseSimOptions(const QStringList &arguments)
         return fail(p.parser.errorText());
     if (p.parser.isSet(p.help)) {
         parsed.helpRequested = true;
+        return parsed;
+    }
+    if (p.parser.isSet(p.version)) {
+        parsed.versionRequested = true;
         return parsed;
     }
     if (!p.parser.positionalArguments().isEmpty())

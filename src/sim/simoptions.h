@@ -39,6 +39,7 @@ struct ParsedOptions
 {
     SimOptions options;
     bool helpRequested = false;
+    bool versionRequested = false;
     QString error; // empty when the command line was understood
 };
 

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -469,9 +470,13 @@ void tst_TForm1::setupAppliesToOpenPort()
     openSerialOn(first);
     QCOMPARE(lineSpeed(first), speed_t(B19200));
 
+    // What the user confirms is handed on to be remembered.
+    QSignalSpy confirmed(form, &TForm1::serialSetupConfirmed);
     setupWith({{QStringLiteral("Baud rate"), QStringLiteral("115200")},
                {QStringLiteral("Stop bits"), QStringLiteral("2")}});
     QVERIFY2(bench->messages.errors.isEmpty(), qPrintable(bench->messages.errors.join(u'\n')));
+    QCOMPARE(confirmed.count(), 1);
+    QCOMPARE(confirmed.at(0).at(0).value<SerialSettings>(), bench->session().serial().settings());
     QCOMPARE(lineSpeed(first), speed_t(B115200));
     QVERIFY(first.lineSettings().c_cflag & CSTOPB);
     QCOMPARE(bench->session().serial().settings().baudRate, 115200);
@@ -533,8 +538,10 @@ void tst_TForm1::setupRefusedLeavesPortAsItWas()
         openSerialOn(pty);
 
     // The baud rate comes first in the dialog: it must be undone as well.
+    QSignalSpy confirmed(form, &TForm1::serialSetupConfirmed);
     setupWith({{QStringLiteral("Baud rate"), QStringLiteral("115200")}, {box, choice}});
     QCOMPARE(bench->messages.errors.size(), 1);
+    QCOMPARE(confirmed.count(), 0); // nothing refused is remembered
     QVERIFY2(bench->messages.errors[0].contains(error), qPrintable(bench->messages.errors[0]));
     QCOMPARE(bench->session().serial().settings(), before);
     QCOMPARE(bench->session().serial().isOpen(), connected);

@@ -1,5 +1,6 @@
 #include "textlog.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,6 +15,9 @@ private Q_SLOTS:
     void oneBytePerCharacter();
     void dropsOldestBeyondLimits_data();
     void dropsOldestBeyondLimits();
+    void timesOfLines();
+    void wholeText_data();
+    void wholeText();
 };
 
 void tst_TextLog::receivedText_data()
@@ -100,13 +104,14 @@ void tst_TextLog::keepsAnyTextExactly()
 
 void tst_TextLog::oneBytePerCharacter()
 {
-    // Short lines, as a flood of datagrams leaves them: no allocation of their own.
+    // Short lines, as a flood of datagrams leaves them: no allocation of their own, only
+    // where each starts (4 bytes) and when it arrived (8 bytes).
     TextLog log;
     const QString line = QStringLiteral("PeerIP 127.0.0.1, PeerPort 50000 recv Message : \"%1\"");
     for (int i = 0; i < 100'000; ++i)
         log.appendLine(line.arg(i, 18, 16, QLatin1Char('0')));
     const qsizetype text = log.charCount() + log.lineCount(); // the line ends included
-    QVERIFY2(log.storageBytes() <= text + log.lineCount() * 4 + 64 * 1024,
+    QVERIFY2(log.storageBytes() <= text + log.lineCount() * (4 + 8) + 64 * 1024,
              qPrintable(QString::number(log.storageBytes())));
 }
 
@@ -162,6 +167,89 @@ void tst_TextLog::dropsOldestBeyondLimits()
     QVERIFY(newest.endsWith(kept));
     if (!runOn)
         QCOMPARE(log.lines().first(), all.at(appends - log.lineCount()));
+}
+
+namespace {
+
+qint64 at(int hour, int minute, int second, int ms)
+{
+    return QDateTime(QDate(2024, 3, 1), QTime(hour, minute, second, ms)).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+void tst_TextLog::timesOfLines()
+{
+    TextLog::Limits limits;
+    limits.maxLines = 3;
+    TextLog log(limits);
+    qint64 now = at(9, 0, 0, 0);
+    log.setClock([&now] { return now; });
+
+    log.appendText(QStringLiteral(" 01 02 ")); // a line begins: its time is now
+    now = at(9, 0, 1, 5);
+    log.appendText(QStringLiteral(" 03 \r\n")); // runs on: the line keeps its time
+    now = at(9, 0, 2, 10);
+    log.appendLine(QStringLiteral("CH Select    : 01 00 01 20 04 04"));
+    now = at(9, 0, 3, 20);
+    log.appendText(QStringLiteral("\n")); // an empty line has a time too
+    QCOMPARE(log.lineCount(), 3);
+    QCOMPARE(log.lineTime(0), at(9, 0, 0, 0));
+    QCOMPARE(log.lineTime(1), at(9, 0, 2, 10));
+    QCOMPARE(log.lineTime(2), at(9, 0, 3, 20));
+
+    // The oldest line goes with its time.
+    now = at(23, 59, 59, 999);
+    log.appendLine(QStringLiteral("last"));
+    QCOMPARE(log.lineCount(), 3);
+    QCOMPARE(log.lineTime(0), at(9, 0, 2, 10));
+    QCOMPARE(log.lineTime(2), at(23, 59, 59, 999));
+    QCOMPARE(TextLog::timeText(log.lineTime(2)), QStringLiteral("23:59:59.999"));
+    QCOMPARE(TextLog::timeText(at(0, 0, 0, 7)), QStringLiteral("00:00:00.007"));
+
+    log.clear();
+    now = at(12, 0, 0, 0);
+    log.appendLine(QStringLiteral("again"));
+    QCOMPARE(log.lineCount(), 1);
+    QCOMPARE(log.lineTime(0), at(12, 0, 0, 0));
+}
+
+void tst_TextLog::wholeText_data()
+{
+    QTest::addColumn<QStringList>("lines"); // appendLine; a "+" first means appendText
+    QTest::addColumn<QString>("without");
+    QTest::addColumn<QString>("with");
+
+    QTest::newRow("empty log") << QStringList() << QString() << QString();
+    QTest::newRow("TX log with its separator line")
+        << QStringList{"CH Select    : 01 00 01 20 04 04", "\n"}
+        << "CH Select    : 01 00 01 20 04 04\n\n\n"
+        << "10:00:00.000 CH Select    : 01 00 01 20 04 04\n10:00:01.000 \n\n";
+    QTest::newRow("open last line has no line end")
+        << QStringList{"+ 01 02 ", "+ 03 "} << " 01 02  03 "
+        << "10:00:00.000  01 02  03 ";
+    QTest::newRow("control and Latin-1 bytes as received")
+        << QStringList{QStringLiteral("+A\x00\xE9\r\nB")} << QStringLiteral("A\x00\xE9\nB")
+        << QStringLiteral("10:00:00.000 A\x00\xE9\n10:00:01.000 B");
+}
+
+void tst_TextLog::wholeText()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, without);
+    QFETCH(QString, with);
+
+    TextLog log;
+    int second = 0;
+    log.setClock([&second] { return at(10, 0, second++, 0); });
+    for (const QString &line : lines) {
+        if (line.startsWith(u'+'))
+            log.appendText(line.mid(1));
+        else
+            log.appendLine(line);
+    }
+    QCOMPARE(log.wholeText(TextLog::Times::Without), without);
+    QCOMPARE(log.wholeText(TextLog::Times::With), with);
 }
 
 QTEST_GUILESS_MAIN(tst_TextLog)

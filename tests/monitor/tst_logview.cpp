@@ -1,13 +1,25 @@
+#include "conversion.h"
 #include "logview.h"
+#include "permissionchecks.h"
+#include "recorders.h"
 #include "textlog.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetricsF>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -51,6 +63,58 @@ QString lastRow(const LogView &view)
     return rows.isEmpty() ? QString() : rows.last();
 }
 
+qint64 at(int hour, int minute, int second, int ms)
+{
+    return QDateTime(QDate(2024, 3, 1), QTime(hour, minute, second, ms)).toMSecsSinceEpoch();
+}
+
+QByteArray contentsOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
+}
+
+// Right-clicks the box and picks a menu entry; a file dialog that the entry opens is
+// answered with `fileName`, and its question whether to replace the file with "Yes".
+void chooseFromMenu(LogView &view, const QString &entry, const QString &fileName = QString())
+{
+    QTimer answer;
+    bool chosen = false;
+    // Each answer runs from a timer of its own: the dialog it opens runs its own event loop,
+    // and this timer must go on firing meanwhile.
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            if (chosen)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == entry) {
+                    chosen = true;
+                    menu->setActiveAction(action);
+                    QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+                    return;
+                }
+            }
+            qFatal("no menu entry %s", qPrintable(entry));
+        }
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->setDirectory(QFileInfo(fileName).path());
+            dialog->selectFile(QFileInfo(fileName).fileName());
+            QTimer::singleShot(0, dialog, [dialog] {
+                static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
+            });
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Yes)->click(); });
+        }
+    });
+    answer.start(10);
+    const QPoint point = view.viewport()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view.viewport(), &event);
+    if (!chosen)
+        qFatal("the context menu did not open");
+}
+
 QString hexChunk(int from, int count)
 {
     QByteArray bytes;
@@ -75,6 +139,10 @@ private Q_SLOTS:
     void selectionStaysWhereTheUserPutIt();
     void copiesLinesWhole();
     void givesItsTextToScreenReaders();
+    void showsTimesInAGutter();
+    void savesTheWholeText_data();
+    void savesTheWholeText();
+    void refusesAnUnwritableFolder();
 };
 
 void tst_LogView::showsTheEndAfterEveryAppend()
@@ -344,6 +412,119 @@ void tst_LogView::givesItsTextToScreenReaders()
     QTRY_VERIFY(!full.view.framePending());
     QCOMPARE(QAccessible::queryAccessibleInterface(&full.view)->textInterface()->text(0, 100),
              QStringLiteral("line 3\nline 4\n"));
+}
+
+void tst_LogView::showsTimesInAGutter()
+{
+    ShownLog shown;
+    int second = 0;
+    shown.log.setClock([&second] { return at(14, 5, second++, 250); });
+    shown.log.appendLine(QStringLiteral("COMFORM : 01 00 01 2C"));
+    shown.log.appendText(QString(120, u'x')); // takes more than one row
+    QTRY_VERIFY(!shown.view.framePending());
+    QVERIFY(!shown.view.timesShown());
+    const QStringList plain = shown.view.visibleRows();
+    QCOMPARE(plain.first(), QStringLiteral("COMFORM : 01 00 01 2C"));
+
+    chooseFromMenu(shown.view, QStringLiteral("Show Times"));
+    QVERIFY(shown.view.timesShown());
+    const QStringList timed = shown.view.visibleRows();
+    QCOMPARE(timed.first(), QStringLiteral("14:05:00.250 COMFORM : 01 00 01 2C"));
+    QVERIFY2(timed.at(1).startsWith(QStringLiteral("14:05:01.250 xxx")), qPrintable(timed.at(1)));
+    QVERIFY2(timed.at(2).startsWith(QStringLiteral("             xxx")), qPrintable(timed.at(2)));
+    // The gutter takes room from the text, so the long line takes more rows.
+    QVERIFY(timed.size() > plain.size());
+    QCOMPARE(timed.join(QString())
+                 .remove(QStringLiteral("14:05:00.250 "))
+                 .remove(QStringLiteral("14:05:01.250 "))
+                 .remove(u' '),
+             plain.join(QString()).remove(u' '));
+
+    chooseFromMenu(shown.view, QStringLiteral("Show Times"));
+    QVERIFY(!shown.view.timesShown());
+    QCOMPARE(shown.view.visibleRows(), plain);
+}
+
+void tst_LogView::savesTheWholeText_data()
+{
+    QTest::addColumn<bool>("timesShown");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray text = QByteArrayLiteral("CH Select    : 01 00 01 20 04 04\n\n\n"
+                                              "A\x00\xC3\xA9<1B>\x1B\n"
+                                              " 01 02  03 ");
+    QTest::newRow("without times") << false << text;
+    QTest::newRow("with times") << true
+                                << QByteArrayLiteral(
+                                       "08:30:01.001 CH Select    : 01 00 01 20 04 04\n"
+                                       "08:30:02.001 \n\n"
+                                       "08:30:03.001 A\x00\xC3\xA9<1B>\x1B\n"
+                                       "08:30:04.001  01 02  03 ");
+}
+
+void tst_LogView::savesTheWholeText()
+{
+    QFETCH(bool, timesShown);
+    QFETCH(QByteArray, expected);
+
+    // Limited, so the oldest line has gone: the file holds what the log holds.
+    TextLog::Limits limits;
+    limits.maxLines = 4;
+    ShownLog shown(limits);
+    int second = 0;
+    shown.log.setClock([&second] { return at(8, 30, second++, 1); });
+    shown.log.appendLine(QStringLiteral("dropped"));
+    shown.log.appendLine(QStringLiteral("CH Select    : 01 00 01 20 04 04"));
+    shown.log.appendLine(QStringLiteral("\n")); // the TX log's separator line
+    shown.log.appendText(QString::fromLatin1("A\0\xE9<1B>\x1B\r\n", 10));
+    shown.log.appendText(QStringLiteral(" 01 02 "));
+    shown.log.appendText(QStringLiteral(" 03 "));
+    shown.view.setTimesShown(timesShown);
+
+    RecordingMessages messages;
+    shown.view.setMessageSink(messages);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("monitor log.txt"));
+    QFile old(fileName);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'z')); // longer than the log: nothing of it may remain
+    old.close();
+
+    chooseFromMenu(shown.view, QStringLiteral("Save As..."), fileName);
+    QCOMPARE(messages.errors, QStringList());
+    QCOMPARE(contentsOf(fileName), expected);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"monitor log.txt"});
+}
+
+void tst_LogView::refusesAnUnwritableFolder()
+{
+    ShownLog shown;
+    shown.log.appendLine(QStringLiteral("CH Select    : 01 00 01 20 04 04"));
+    RecordingMessages messages;
+    shown.view.setMessageSink(messages);
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("kept.txt"));
+    QFile kept(fileName);
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("what the user had\n");
+    kept.close();
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto restore = qScopeGuard([&dir] {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+    });
+
+    {
+        const PermissionChecksEnforced enforced;
+        QVERIFY(enforced.active());
+        chooseFromMenu(shown.view, QStringLiteral("Save As..."), fileName);
+    }
+    QCOMPARE(messages.errors.size(), 1);
+    QVERIFY2(messages.errors[0].startsWith(QStringLiteral("Cannot write \"%1\": ").arg(fileName)),
+             qPrintable(messages.errors[0]));
+    QCOMPARE(contentsOf(fileName), QByteArray("what the user had\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
 }
 
 QTEST_MAIN(tst_LogView)

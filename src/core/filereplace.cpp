@@ -1,0 +1,211 @@
+#include "filereplace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QSaveFile>
+#endif
+
+namespace {
+
+QString displayPath(const QString &fileName)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
+}
+
+// The file a write replaces: for a link, the file it leads to, so the link stays.
+QString replacedFile(const QString &fileName)
+{
+    QFileInfo info(fileName);
+    for (int depth = 0; info.isSymLink() && depth < 40; ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
+
+#ifdef Q_OS_UNIX
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A name beside `path` that `create` takes, trying random ones while they are taken. `create`
+// returns false and leaves errno set when it fails.
+template <typename Create> QByteArray takeFreeName(const QByteArray &path, Create create)
+{
+    for (int attempt = 0;; ++attempt) {
+        const QByteArray name =
+            path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        if (create(name))
+            return name;
+        if (errno != EEXIST || attempt == 100)
+            return QByteArray();
+    }
+}
+
+// The new contents of a file, in a file beside it until they replace it. Where the file system
+// has unnamed temporary files it gets a name only once it is complete and synced, so a kill
+// before leaves nothing behind. Any failure throws, and the temporary file goes.
+class ReplacementFile
+{
+public:
+    explicit ReplacementFile(const QString &fileName);
+    ~ReplacementFile();
+    Q_DISABLE_COPY_MOVE(ReplacementFile)
+
+    // Every byte goes to the file system: a write that stops short is a failure.
+    void write(const QByteArray &bytes);
+    void takeOwnerAndModeOf(const struct stat &original);
+    // Synced, then renamed over the file.
+    void replace();
+
+private:
+    [[noreturn]] void fail(int error) const;
+
+    QString m_fileName;
+    QByteArray m_path;
+    QByteArray m_temporaryPath; // empty while the file has no name
+    int m_fd = -1;
+};
+
+ReplacementFile::ReplacementFile(const QString &fileName)
+    : m_fileName(fileName), m_path(QFile::encodeName(fileName))
+{
+#ifdef O_TMPFILE
+    const QByteArray directory = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    m_fd = ::open(directory.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (m_fd >= 0)
+        return;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        fail(errno);
+#endif
+    m_temporaryPath = takeFreeName(m_path, [this](const QByteArray &name) {
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return m_fd >= 0;
+    });
+    if (m_fd < 0)
+        fail(errno);
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temporaryPath.isEmpty())
+        ::unlink(m_temporaryPath.constData());
+}
+
+void ReplacementFile::write(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail(written < 0 ? errno : ENOSPC);
+        data += written;
+        left -= written;
+    }
+}
+
+void ReplacementFile::takeOwnerAndModeOf(const struct stat &original)
+{
+    // Written by root, the file stays its owner's. Anyone else cannot give a file away, and
+    // the file becomes theirs.
+    if (original.st_uid != ::geteuid() || original.st_gid != ::getegid()) {
+        [[maybe_unused]] const int ignored = ::fchown(m_fd, original.st_uid, original.st_gid);
+    }
+    if (::fchmod(m_fd, original.st_mode & 07777) != 0)
+        fail(errno);
+}
+
+void ReplacementFile::replace()
+{
+    if (::fsync(m_fd) != 0)
+        fail(errno);
+    if (m_temporaryPath.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        m_temporaryPath = takeFreeName(m_path, [&self](const QByteArray &name) {
+            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                            AT_SYMLINK_FOLLOW) == 0;
+        });
+        if (m_temporaryPath.isEmpty())
+            fail(errno);
+    }
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        fail(errno);
+    if (::rename(m_temporaryPath.constData(), m_path.constData()) != 0)
+        fail(errno);
+    m_temporaryPath.clear();
+
+    // The renamed file survives a power loss only once its directory entry is on disk too.
+    // The file is in place by then, so a failure here is not reported.
+    const QByteArray directory = QFile::encodeName(QFileInfo(m_fileName).absolutePath());
+    const int directoryFd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+        ::fsync(directoryFd);
+        ::close(directoryFd);
+    }
+}
+
+void ReplacementFile::fail(int error) const
+{
+    throw writeError(m_fileName, systemReason(error));
+}
+
+#endif
+
+} // namespace
+
+AppError writeError(const QString &fileName, const QString &reason)
+{
+    return AppError(QStringLiteral("Cannot write \"%1\": %2").arg(displayPath(fileName), reason));
+}
+
+#ifdef Q_OS_UNIX
+
+void replaceFile(const QString &fileName, const QByteArray &bytes)
+{
+    const QString target = replacedFile(fileName);
+    const QByteArray path = QFile::encodeName(target);
+    struct stat original;
+    const bool exists = ::stat(path.constData(), &original) == 0;
+    if (!exists && errno != ENOENT)
+        throw writeError(fileName, systemReason(errno));
+    // A read-only file is not replaced, though its directory would allow it; root writes any,
+    // and a file keeps its mode.
+    if (exists && ::access(path.constData(), W_OK) != 0)
+        throw writeError(fileName, systemReason(errno));
+
+    ReplacementFile file(target);
+    file.write(bytes);
+    if (exists)
+        file.takeOwnerAndModeOf(original);
+    file.replace();
+}
+
+#else
+
+void replaceFile(const QString &fileName, const QByteArray &bytes)
+{
+    // Unbuffered, so a write that stops short shows in its count.
+    QSaveFile file(replacedFile(fileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || !file.commit())
+        throw writeError(fileName, file.errorString());
+}
+
+#endif

@@ -1,0 +1,149 @@
+#include "serialsettingsstore.h"
+
+#include <QCoreApplication>
+#include <QMetaEnum>
+#include <QSerialPortInfo>
+#include <QSettings>
+#include <cstdio>
+
+namespace {
+
+const QString Group = QStringLiteral("Serial");
+const QString PortKey = QStringLiteral("Port");
+const QString BaudRateKey = QStringLiteral("BaudRate");
+const QString DataBitsKey = QStringLiteral("DataBits");
+const QString StopBitsKey = QStringLiteral("StopBits");
+const QString ParityKey = QStringLiteral("Parity");
+const QString FlowControlKey = QStringLiteral("FlowControl");
+
+bool isUsbAdapter(const QString &port)
+{
+    return port.startsWith(QLatin1String("/dev/ttyUSB")) ||
+           port.startsWith(QLatin1String("/dev/ttyACM"));
+}
+
+// Enumerations are stored by their names ("Data8", "OneStop", "NoParity" ...), so the file
+// reads plainly and a hand edit is checked against the names QSerialPort knows.
+template <typename Enum> QString enumName(Enum value)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(int(value)));
+}
+
+void printToStandardError(const QString &line)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(line));
+    std::fflush(stderr);
+}
+
+class Reader
+{
+public:
+    Reader(const QSettings &settings, const SerialSettingsStore::Report &report)
+        : m_settings(settings), m_report(report)
+    {
+    }
+
+    template <typename Enum> void read(const QString &key, Enum &value) const
+    {
+        const QVariant stored = m_settings.value(key);
+        if (!stored.isValid())
+            return;
+        bool ok = false;
+        const int read =
+            QMetaEnum::fromType<Enum>().keyToValue(stored.toString().toLatin1().constData(), &ok);
+        if (ok && read >= 0) // Unknown* values are no setting to propose
+            value = Enum(read);
+        else
+            notUnderstood(key, stored.toString(), enumName(value));
+    }
+
+    void read(const QString &key, qint32 &value) const
+    {
+        const QVariant stored = m_settings.value(key);
+        if (!stored.isValid())
+            return;
+        bool ok = false;
+        const int read = stored.toString().toInt(&ok);
+        if (ok && read > 0)
+            value = read;
+        else
+            notUnderstood(key, stored.toString(), QString::number(value));
+    }
+
+private:
+    void notUnderstood(const QString &key, const QString &stored, const QString &used) const
+    {
+        m_report(QStringLiteral("settings file %1: %2/%3 \"%4\" is not understood; using %5")
+                     .arg(m_settings.fileName(), Group, key, stored, used));
+    }
+
+    const QSettings &m_settings;
+    const SerialSettingsStore::Report &m_report;
+};
+
+} // namespace
+
+QString firstRunPortName(const QStringList &systemPorts)
+{
+    for (const QString &port : systemPorts) {
+        if (isUsbAdapter(port))
+            return port;
+    }
+    return systemPorts.isEmpty() ? SerialSettings().portName : systemPorts.constFirst();
+}
+
+QStringList systemSerialPorts()
+{
+    QStringList ports;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        ports.append(info.systemLocation());
+    return ports;
+}
+
+SerialSettingsStore::SerialSettingsStore(Report report)
+    : m_report(report ? std::move(report) : Report(&printToStandardError))
+{
+}
+
+SerialSettings SerialSettingsStore::load(const QStringList &systemPorts) const
+{
+    SerialSettings result;
+    result.portName = firstRunPortName(systemPorts);
+    QSettings settings;
+    if (settings.status() != QSettings::NoError) {
+        m_report(QStringLiteral("cannot read the settings file %1; the serial settings start "
+                                "as on a first run")
+                     .arg(settings.fileName()));
+        return result;
+    }
+    settings.beginGroup(Group);
+    const QString port = settings.value(PortKey).toString();
+    if (!port.isEmpty())
+        result.portName = port;
+    const Reader reader(settings, m_report);
+    reader.read(BaudRateKey, result.baudRate);
+    reader.read(DataBitsKey, result.dataBits);
+    reader.read(StopBitsKey, result.stopBits);
+    reader.read(ParityKey, result.parity);
+    reader.read(FlowControlKey, result.flowControl);
+    return result;
+}
+
+void SerialSettingsStore::save(const SerialSettings &serial)
+{
+    QSettings settings;
+    settings.beginGroup(Group);
+    settings.setValue(PortKey, serial.portName);
+    settings.setValue(BaudRateKey, serial.baudRate);
+    settings.setValue(DataBitsKey, enumName(serial.dataBits));
+    settings.setValue(StopBitsKey, enumName(serial.stopBits));
+    settings.setValue(ParityKey, enumName(serial.parity));
+    settings.setValue(FlowControlKey, enumName(serial.flowControl));
+    settings.endGroup();
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        m_report(QStringLiteral("cannot write the settings file %1; the serial settings will "
+                                "not be remembered")
+                     .arg(settings.fileName()));
+}

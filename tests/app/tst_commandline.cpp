@@ -1,0 +1,88 @@
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+// The programs started as a user starts them, with no display at all unless a row sets one.
+class tst_CommandLine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void answers_data();
+    void answers();
+};
+
+void tst_CommandLine::answers_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, unset when empty
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // pattern for standard output
+    QTest::addColumn<QString>("errors"); // pattern for standard error
+
+    const QString kseries = QStringLiteral(KSERIES_PROGRAM);
+    const QString sim = QStringLiteral(KSERIES_SIM_PROGRAM);
+    const QString version = QRegularExpression::escape(QStringLiteral(KSERIES_VERSION));
+    const QString kseriesVersion = QStringLiteral("^kseries %1\n$").arg(version);
+    const QString help = QStringLiteral("^Usage: \\S*kseries \\[options\\]\n.*K-Series.*"
+                                        "-h, --help .*-v, --version ");
+
+    QTest::newRow("--version") << kseries << QStringList{"--version"} << QString() << 0
+                               << kseriesVersion << "^$";
+    QTest::newRow("-v") << kseries << QStringList{"-v"} << QString() << 0 << kseriesVersion << "^$";
+    QTest::newRow("--help") << kseries << QStringList{"--help"} << QString() << 0 << help << "^$";
+    QTest::newRow("-h") << kseries << QStringList{"-h"} << QString() << 0 << help << "^$";
+    // Qt's options pass; -reverse and -stylesheet are not bundles that spell -v or -h.
+    QTest::newRow("Qt's options beside --version")
+        << kseries << QStringList{"-platform", "xcb", "-reverse", "--version"} << QString() << 0
+        << kseriesVersion << "^$";
+    QTest::newRow("Qt's options alone")
+        << kseries << QStringList{"-stylesheet", "x.qss", "-reverse"} << QString() << 2 << "^$"
+        << "no display found";
+    QTest::newRow("an option the program does not take")
+        << kseries << QStringList{"-platform", "offscreen", "--bogus"} << QString() << 2 << "^$"
+        << "(^|\n)kseries: Unknown option 'bogus'. \\(see --help\\)\n$";
+    QTest::newRow("an argument the program does not take")
+        << kseries << QStringList{"extra"} << QStringLiteral("offscreen") << 2 << "^$"
+        << "(^|\n)kseries: unexpected argument 'extra' \\(see --help\\)\n$";
+    QTest::newRow("kseries-sim --version")
+        << sim << QStringList{"--version"} << QString() << 0
+        << QStringLiteral("^kseries-sim %1\n$").arg(version) << "^$";
+    QTest::newRow("kseries-sim --help") << sim << QStringList{"--help"} << QString() << 0
+                                        << "--version +Show the simulator's version"
+                                        << "^$";
+}
+
+void tst_CommandLine::answers()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errors);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    QVERIFY(process.waitForFinished(30000));
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == exitCode, qPrintable(err));
+    const auto matches = [](const QString &pattern, const QString &text) {
+        return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption)
+            .match(text)
+            .hasMatch();
+    };
+    QVERIFY2(matches(output, out), qPrintable(out));
+    QVERIFY2(matches(errors, err), qPrintable(err));
+}
+
+QTEST_GUILESS_MAIN(tst_CommandLine)
+#include "tst_commandline.moc"

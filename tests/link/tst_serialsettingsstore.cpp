@@ -1,0 +1,237 @@
+#include "conversion.h"
+#include "permissionchecks.h"
+#include "programnames.h"
+#include "serialsettingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(SerialSettings)
+
+// The settings go through real QSettings files, under a home folder of the test's own.
+class tst_SerialSettingsStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstRunPort_data();
+    void firstRunPort();
+    void roundTrip_data();
+    void roundTrip();
+    void firstRunWithoutAFile();
+    void storedPortThatHasGoneIsProposed();
+    void valuesNotUnderstood();
+    void unwritableFolder();
+    void unreadableFile();
+
+private:
+    SerialSettingsStore store()
+    {
+        return SerialSettingsStore([this](const QString &line) { reports.append(line); });
+    }
+    QString settingsFile() const { return QSettings().fileName(); }
+
+    QTemporaryDir m_home;
+    QString m_userPath;
+    QStringList reports;
+};
+
+void tst_SerialSettingsStore::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    setProgramNames(QStringLiteral("kseries"));
+    m_userPath = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QVERIFY2(settingsFile().startsWith(m_home.path() + u'/'), qPrintable(settingsFile()));
+    QCOMPARE(settingsFile(), m_userPath + QStringLiteral("/Taleno/kseries.conf"));
+}
+
+void tst_SerialSettingsStore::init()
+{
+    reports.clear();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_userPath);
+    QFile::remove(settingsFile());
+}
+
+void tst_SerialSettingsStore::cleanup()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_userPath);
+}
+
+void tst_SerialSettingsStore::firstRunPort_data()
+{
+    QTest::addColumn<QStringList>("systemPorts");
+    QTest::addColumn<QString>("proposed");
+
+    QTest::newRow("no ports at all") << QStringList() << "COM5";
+    QTest::newRow("mainboard ports only")
+        << QStringList{"/dev/ttyS0", "/dev/ttyS1"} << "/dev/ttyS0";
+    QTest::newRow("USB adapter after mainboard ports")
+        << QStringList{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"} << "/dev/ttyUSB0";
+    QTest::newRow("modem-class USB device")
+        << QStringList{"/dev/ttyS0", "/dev/ttyACM0"} << "/dev/ttyACM0";
+    QTest::newRow("first USB device in the system's order")
+        << QStringList{"/dev/ttyS4", "/dev/ttyACM1", "/dev/ttyUSB0"} << "/dev/ttyACM1";
+    QTest::newRow("other kinds of port")
+        << QStringList{"/dev/ttyAMA0", "/dev/rfcomm0"} << "/dev/ttyAMA0";
+    QTest::newRow("a name merely like an adapter's")
+        << QStringList{"/dev/ttyS0", "/dev/serial/ttyUSB0"} << "/dev/ttyS0";
+}
+
+void tst_SerialSettingsStore::firstRunPort()
+{
+    QFETCH(QStringList, systemPorts);
+    QFETCH(QString, proposed);
+    QCOMPARE(firstRunPortName(systemPorts), proposed);
+}
+
+void tst_SerialSettingsStore::roundTrip_data()
+{
+    QTest::addColumn<SerialSettings>("settings");
+
+    SerialSettings everything;
+    everything.portName = QStringLiteral("/dev/ttyUSB3");
+    everything.baudRate = 115200;
+    everything.dataBits = QSerialPort::Data7;
+    everything.stopBits = QSerialPort::TwoStop;
+    everything.parity = QSerialPort::EvenParity;
+    everything.flowControl = QSerialPort::HardwareControl;
+    QTest::newRow("every setting changed") << everything;
+
+    SerialSettings typed;
+    typed.portName = QStringLiteral("/dev/pts/7 with=odd \"chars\"");
+    typed.baudRate = 250000; // typed, not in the list
+    typed.dataBits = QSerialPort::Data5;
+    typed.parity = QSerialPort::SpaceParity;
+    typed.flowControl = QSerialPort::SoftwareControl;
+    QTest::newRow("typed port and rate") << typed;
+
+    QTest::newRow("the defaults") << SerialSettings();
+}
+
+void tst_SerialSettingsStore::roundTrip()
+{
+    QFETCH(SerialSettings, settings);
+    store().save(settings);
+    QVERIFY(QFile::exists(settingsFile()));
+    // Another start, with other ports on the system: what was confirmed comes back.
+    QCOMPARE(store().load({QStringLiteral("/dev/ttyUSB0")}), settings);
+    QCOMPARE(reports, QStringList());
+}
+
+void tst_SerialSettingsStore::firstRunWithoutAFile()
+{
+    SerialSettings expected;
+    expected.portName = QStringLiteral("/dev/ttyUSB1");
+    QCOMPARE(store().load({QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB1")}),
+             expected);
+    QCOMPARE(reports, QStringList());
+    QVERIFY(!QFile::exists(settingsFile())); // reading writes nothing
+}
+
+void tst_SerialSettingsStore::storedPortThatHasGoneIsProposed()
+{
+    SerialSettings stored;
+    stored.portName = QStringLiteral("/dev/ttyUSB7-kseries-unplugged");
+    store().save(stored);
+    const SerialSettings loaded = store().load({QStringLiteral("/dev/ttyS0")});
+    QCOMPARE(loaded.portName, stored.portName);
+
+    // Connecting to it fails with an error that names it.
+    SerialLink link;
+    link.setSettings(loaded);
+    try {
+        link.open();
+        QFAIL("a port that is not there opened");
+    } catch (const AppError &error) {
+        QVERIFY2(error.message().startsWith(stored.portName + QStringLiteral(": ")),
+                 qPrintable(error.message()));
+    }
+}
+
+void tst_SerialSettingsStore::valuesNotUnderstood()
+{
+    QDir().mkpath(QFileInfo(settingsFile()).path());
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Serial]\nPort=/dev/ttyUSB2\nBaudRate=fast\nDataBits=Data7\nStopBits=TwoStop\n"
+               "Parity=Sideways\nFlowControl=UnknownFlowControl\n");
+    file.close();
+
+    SerialSettings expected;
+    expected.portName = QStringLiteral("/dev/ttyUSB2");
+    expected.dataBits = QSerialPort::Data7;
+    expected.stopBits = QSerialPort::TwoStop;
+    QCOMPARE(store().load({}), expected);
+    QCOMPARE(reports.size(), 3);
+    for (const char *key :
+         {"BaudRate \"fast\"", "Parity \"Sideways\"", "FlowControl \"UnknownFlowControl\""})
+        QVERIFY2(reports.join(u'\n').contains(QStringLiteral("Serial/") + key),
+                 qPrintable(reports.join(u'\n')));
+    QVERIFY(reports[0].contains(settingsFile()));
+}
+
+void tst_SerialSettingsStore::unwritableFolder()
+{
+    // The settings folder lies under a regular file: nobody can create it, root included.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       blocker.fileName() + "/config");
+
+    SerialSettings confirmed;
+    confirmed.portName = QStringLiteral("/dev/ttyUSB5");
+    store().save(confirmed);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].startsWith(QStringLiteral("cannot write the settings file ") +
+                                   blocker.fileName() +
+                                   QStringLiteral("/config/Taleno/kseries.conf")),
+             qPrintable(reports[0]));
+
+    // The next start still starts, as a first run.
+    reports.clear();
+    SerialSettings firstRun;
+    firstRun.portName = QStringLiteral("/dev/ttyS0");
+    QCOMPARE(store().load({QStringLiteral("/dev/ttyS0")}), firstRun);
+    QCOMPARE(reports, QStringList());
+}
+
+void tst_SerialSettingsStore::unreadableFile()
+{
+    // Written by hand and never read here while readable: QSettings would take an unchanged
+    // file it has read in this process from its cache, which a new start does not have.
+    const QString path = settingsFile();
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Serial]\nPort=/dev/ttyUSB4\nBaudRate=9600\n");
+    file.close();
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    const auto restore = qScopeGuard(
+        [&path] { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+
+    SerialSettings loaded;
+    {
+        const PermissionChecksEnforced enforced;
+        QVERIFY(enforced.active());
+        loaded = store().load({QStringLiteral("/dev/ttyACM0")});
+    }
+    SerialSettings firstRun;
+    firstRun.portName = QStringLiteral("/dev/ttyACM0");
+    QCOMPARE(loaded, firstRun);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].startsWith(QStringLiteral("cannot read the settings file ") + path),
+             qPrintable(reports[0]));
+}
+
+QTEST_GUILESS_MAIN(tst_SerialSettingsStore)
+#include "tst_serialsettingsstore.moc"
