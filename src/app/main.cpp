@@ -1,3 +1,4 @@
+#include "descriptorlimit.h"
 #include "displaycheck.h"
 #include "qtmessagesink.h"
 #include "session.h"
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // Before any thread or window takes descriptors: every TCP connection needs one.
+    raiseDescriptorLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kseries"));
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
