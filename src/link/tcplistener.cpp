@@ -97,8 +97,8 @@ void TcpListener::start(const QString &address, int port)
         cannotListen(address, port, m_server.errorString());
     // The server's own accepting stays paused: it retries a failing accept at once, forever.
     m_server.pauseAccepting();
-    m_incoming = std::make_unique<QSocketNotifier>(m_server.socketDescriptor(),
-                                                   QSocketNotifier::Read);
+    m_incoming =
+        std::make_unique<QSocketNotifier>(m_server.socketDescriptor(), QSocketNotifier::Read);
     connect(m_incoming.get(), &QSocketNotifier::activated, this, &TcpListener::acceptPending);
     Q_EMIT listeningChanged(true);
 }

@@ -73,8 +73,8 @@ private:
 
     QTcpServer m_server; // binds and listens; the accepting is done here, to see why it fails
     std::unique_ptr<QSocketNotifier> m_incoming; // while listening
-    QVector<Connection> m_connections;            // oldest first
-    int m_limitSet = 0;                // 0: from the descriptor limit
+    QVector<Connection> m_connections;           // oldest first
+    int m_limitSet = 0;                          // 0: from the descriptor limit
     bool m_paused = false;
     bool m_pauseTold = false; // once, until every waiting peer has been let in
     QTimer m_acceptRetry;

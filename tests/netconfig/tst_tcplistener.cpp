@@ -386,8 +386,8 @@ void tst_TcpListener::waitsAtItsDescriptorLimit()
     const double cpuBefore = child.cpuSeconds();
     QTest::qWait(2000);
     const double busy = (child.cpuSeconds() - cpuBefore) / 2.0;
-    qInfo("%d in, %d waiting; the listener took %.1f %% of a core meanwhile", in,
-          crowdSize - in, busy * 100);
+    qInfo("%d in, %d waiting; the listener took %.1f %% of a core meanwhile", in, crowdSize - in,
+          busy * 100);
     QVERIFY2(child.running(), qPrintable(child.errors()));
     QVERIFY(busy >= 0);
     QVERIFY2(busy < 0.2, qPrintable(QString::number(busy)));

@@ -275,8 +275,8 @@ void tst_TForm3::eachAddressListedOnce_data()
 
     const QString a = QStringLiteral("127.0.0.2");
     const QString b = QStringLiteral("127.0.0.3");
-    QTest::newRow("one controller reconnecting") << "" << QStringList{a, a, a, a} << true
-                                                 << QStringList{a};
+    QTest::newRow("one controller reconnecting")
+        << "" << QStringList{a, a, a, a} << true << QStringList{a};
     QTest::newRow("one controller, connections side by side")
         << "" << QStringList{a, a, a} << false << QStringList{a};
     QTest::newRow("two controllers taking turns")

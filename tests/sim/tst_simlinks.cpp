@@ -303,8 +303,8 @@ void tst_SimLinks::tcpClosingWhileConnectedIsQuiet()
 {
     QTcpServer listener;
     QVERIFY(listener.listen(QHostAddress("127.0.0.1"), 0));
-    auto link = std::make_unique<TcpClientLink>(QStringLiteral("127.0.0.1"),
-                                                listener.serverPort(), /*retryMs=*/20);
+    auto link = std::make_unique<TcpClientLink>(QStringLiteral("127.0.0.1"), listener.serverPort(),
+                                                /*retryMs=*/20);
     QSignalSpy news(link.get(), &SimLink::status);
     link->start();
     QTRY_VERIFY(link->isConnected());
