@@ -65,7 +65,9 @@ TcpListener::TcpListener(QObject *parent) : QObject(parent)
     connect(&m_acceptRetry, &QTimer::timeout, this, &TcpListener::resumeAccepting);
 }
 
-TcpListener::~TcpListener() = default; // the server closes, the connections go with this
+// The server closes; the connections, children of this, are deleted after every signal link
+// to this object is gone, so their last "disconnected" reaches nothing here.
+TcpListener::~TcpListener() = default;
 
 quint16 TcpListener::serverPort() const
 {
