@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "conversion.h"
+#include "descriptorlimit.h"
 #include "displaycheck.h"
 #include "programnames.h"
 #include "qtmessagesink.h"
@@ -52,6 +53,8 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // Before any thread or window takes descriptors: every TCP connection needs one.
+    raiseDescriptorLimit();
     QApplication app(argc, argv);
     const CommandLine commandLine = CommandLine::afterApplication(QCoreApplication::arguments());
     if (commandLine.request == CommandLine::Request::Unexpected) {

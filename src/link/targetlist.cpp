@@ -1,5 +1,7 @@
 #include "targetlist.h"
 
+#include <algorithm>
+
 TargetList::TargetList(QObject *parent) : QAbstractListModel(parent) {}
 
 void TargetList::setChecked(int row, bool checked)
@@ -16,6 +18,12 @@ void TargetList::append(const QString &text)
     beginInsertRows({}, count(), count());
     m_entries.append({text, false});
     endInsertRows();
+}
+
+bool TargetList::contains(const QString &text) const
+{
+    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                       [&text](const Entry &entry) { return entry.text == text; });
 }
 
 void TargetList::removeChecked()

@@ -17,6 +17,7 @@ public:
     void setChecked(int row, bool checked);
 
     void append(const QString &text);
+    bool contains(const QString &text) const;
     void removeChecked();
     void clear();
 

@@ -131,6 +131,13 @@ void TForm3::CheckBox1Click(bool checked)
     }
     m_listenBox->setChecked(false); // stays unchecked unless the listener starts
     listener.start(m_session.state.ServerIP, m_session.state.ServerPort);
+    // Port 0 leaves the port to the system: say which one controllers must reach.
+    if (listener.serverPort() != m_session.state.ServerPort)
+        m_session.messages().showMessage(
+            QStringLiteral("Server_Port %1 leaves the choice to the system; the TCP listener "
+                           "listens on port %2.")
+                .arg(m_session.state.ServerPort)
+                .arg(listener.serverPort()));
 }
 
 void TForm3::showClient(const QString &address, quint16 port)

@@ -19,12 +19,14 @@ Session::Session(MessageSink &messages, SessionOptions options, QObject *parent)
             [this](const QString &peerAddress, const QString &message) {
                 m_rxHexLog.appendLine(ReceiveLines::receiveErrorLine(peerAddress, message));
             });
-    // A controller that connects joins the target list, unticked, however often it comes.
+    // A controller that connects joins the target list, unticked, once: one that reconnects
+    // is already there.
     connect(&m_tcpListener, &TcpListener::clientConnected, this,
             [this](const QString &peerAddress, quint16 peerPort) {
                 state.ClientIP = peerAddress;
                 state.ClientPort = peerPort;
-                m_targets.append(peerAddress);
+                if (!m_targets.contains(peerAddress))
+                    m_targets.append(peerAddress);
             });
 }
 

@@ -17,6 +17,13 @@ TcpClientLink::TcpClientLink(const QString &host, quint16 port, int retryMs, QOb
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &TcpClientLink::reportFailure);
 }
 
+// The socket goes last and, when connected, says "disconnected" as it goes: by then the
+// retry timer is gone, so nothing of this link may hear it.
+TcpClientLink::~TcpClientLink()
+{
+    m_socket.disconnect(this);
+}
+
 QString TcpClientLink::description() const
 {
     return QStringLiteral("TCP %1:%2").arg(m_host).arg(m_port);

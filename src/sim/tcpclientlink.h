@@ -18,6 +18,7 @@ public:
 
     TcpClientLink(const QString &host, quint16 port, int retryMs = DefaultRetryMs,
                   QObject *parent = nullptr);
+    ~TcpClientLink() override;
 
     QString kind() const override { return QStringLiteral("TCP"); }
     QString description() const override;

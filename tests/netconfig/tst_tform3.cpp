@@ -30,6 +30,10 @@ private Q_SLOTS:
     void portThatDoesNotConvert();
     void controllersConnect_data();
     void controllersConnect();
+    void eachAddressListedOnce_data();
+    void eachAddressListedOnce();
+    void portShownWhenTheSystemChooses_data();
+    void portShownWhenTheSystemChooses();
     void listenerCannotStart_data();
     void listenerCannotStart();
     void boxFromEachControl_data();
@@ -240,26 +244,120 @@ void tst_TForm3::controllersConnect()
     QCOMPARE(text(QStringLiteral("Edit4")), QString::number(first->localPort()));
     QVERIFY(ipAll->isEnabled());
 
-    // The same controller again: listed twice.
+    // The same controller again: shown, not listed twice.
     auto second = connectPeer(QStringLiteral("127.0.0.5"), port);
-    QTRY_COMPARE(targets.count(), 2);
-    QCOMPARE(targets.text(1), QStringLiteral("127.0.0.5"));
-    QCOMPARE(text(QStringLiteral("Edit4")), QString::number(second->localPort()));
+    QTRY_COMPARE(text(QStringLiteral("Edit4")), QString::number(second->localPort()));
+    QCOMPARE(targets.count(), 1);
 
     // A closed connection leaves its entry.
     first->disconnectFromHost();
     QTRY_COMPARE(listener.connectionCount(), 1);
-    QCOMPARE(targets.count(), 2);
+    QCOMPARE(targets.count(), 1);
 
     // Unticked: the listener stops and closes what is open; entries and last client stay.
     clickListenBox();
     QVERIFY(!listener.isListening());
     QVERIFY(!listenBox()->isChecked());
     QTRY_COMPARE(second->state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(targets.count(), 2);
+    QCOMPARE(targets.count(), 1);
     QCOMPARE(text(QStringLiteral("Edit3")), QStringLiteral("127.0.0.5"));
     auto late = connectPeer(QStringLiteral("127.0.0.5"), port);
     QCOMPARE(late->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(bench->messages.errors.isEmpty());
+}
+
+void tst_TForm3::eachAddressListedOnce_data()
+{
+    QTest::addColumn<QString>("addedByHand"); // an entry typed in before, or empty
+    QTest::addColumn<QStringList>("peers");   // where each connection comes from, in order
+    QTest::addColumn<bool>("leaveFirst");     // each closes before the next one connects
+    QTest::addColumn<QStringList>("listed");
+
+    const QString a = QStringLiteral("127.0.0.2");
+    const QString b = QStringLiteral("127.0.0.3");
+    QTest::newRow("one controller reconnecting")
+        << "" << QStringList{a, a, a, a} << true << QStringList{a};
+    QTest::newRow("one controller, connections side by side")
+        << "" << QStringList{a, a, a} << false << QStringList{a};
+    QTest::newRow("two controllers taking turns")
+        << "" << QStringList{a, b, a, b, a} << false << QStringList{a, b};
+    QTest::newRow("address typed in before")
+        << b << QStringList{b, a, b} << true << QStringList{b, a};
+}
+
+// Client_IP and Client_Port follow every connection; the list gains only addresses it lacks.
+void tst_TForm3::eachAddressListedOnce()
+{
+    QFETCH(QString, addedByHand);
+    QFETCH(QStringList, peers);
+    QFETCH(bool, leaveFirst);
+    QFETCH(QStringList, listed);
+
+    TargetList &targets = bench->session().targets();
+    if (!addedByHand.isEmpty()) {
+        typeInto(bench->find<QLineEdit>(QStringLiteral("Edit1")), addedByHand);
+        bench->click(QStringLiteral("Button6"));
+        QCOMPARE(targets.count(), 1);
+    }
+    storeServer(QStringLiteral("127.0.0.1"), QStringLiteral("0"));
+    clickListenBox();
+    TcpListener &listener = bench->session().tcpListener();
+    QVERIFY(listener.isListening());
+
+    std::vector<std::unique_ptr<QTcpSocket>> open;
+    for (const QString &from : peers) {
+        if (leaveFirst && !open.empty()) {
+            open.back()->disconnectFromHost();
+            QTRY_COMPARE(listener.connectionCount(), 0);
+        }
+        open.push_back(connectPeer(from, listener.serverPort()));
+        const QString peerPort = QString::number(open.back()->localPort());
+        QTRY_COMPARE(text(QStringLiteral("Edit4")), peerPort);
+        QCOMPARE(text(QStringLiteral("Edit3")), from);
+        QCOMPARE(bench->session().state.ClientIP, from);
+    }
+    QStringList shown;
+    for (int row = 0; row < targets.count(); ++row)
+        shown << targets.text(row);
+    QCOMPARE(shown, listed);
+    QVERIFY(bench->messages.errors.isEmpty());
+}
+
+void tst_TForm3::portShownWhenTheSystemChooses_data()
+{
+    QTest::addColumn<bool>("systemChooses"); // else a free port found beforehand
+    QTest::newRow("port 0") << true;
+    QTest::newRow("a port of its own") << false;
+}
+
+void tst_TForm3::portShownWhenTheSystemChooses()
+{
+    QFETCH(bool, systemChooses);
+    quint16 asked = 0;
+    if (!systemChooses) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        asked = probe.serverPort();
+    }
+    storeServer(QStringLiteral("127.0.0.1"), QString::number(asked));
+    clickListenBox();
+    TcpListener &listener = bench->session().tcpListener();
+    QVERIFY2(listener.isListening(), qPrintable(bench->messages.errors.join(u'\n')));
+    const quint16 bound = listener.serverPort();
+    if (systemChooses)
+        QCOMPARE(bench->messages.messages,
+                 QStringList{QStringLiteral("Server_Port 0 leaves the choice to the system; the "
+                                            "TCP listener listens on port %1.")
+                                 .arg(bound)});
+    else
+        QCOMPARE(bench->messages.messages, QStringList());
+    QVERIFY(bound != 0);
+    QVERIFY(systemChooses || bound == asked);
+
+    // The port told is the one controllers reach.
+    auto peer = connectPeer(QStringLiteral("127.0.0.5"), bound);
+    QCOMPARE(peer->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(listener.connectionCount(), 1);
     QVERIFY(bench->messages.errors.isEmpty());
 }
 

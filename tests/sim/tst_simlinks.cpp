@@ -35,6 +35,7 @@ private Q_SLOTS:
     void serialDeviceReadsTheFarEnd();
     void serialDeviceThatCannotOpen();
     void tcpRetriesConnectsAndReads();
+    void tcpClosingWhileConnectedIsQuiet();
     void startLinksAnnouncesEachLink();
     void startLinksFailsOnATakenPort();
 };
@@ -294,6 +295,28 @@ void tst_SimLinks::tcpRetriesConnectsAndReads()
     QTRY_VERIFY(tcp.isConnected());
     QVERIFY(news.size() >= 3);
     QVERIFY(news.at(2).at(0).toString().contains(QLatin1String("closed")));
+}
+
+// The simulator closing with the connection up: the link goes without a word and without
+// trying again (the retry timer is gone by then).
+void tst_SimLinks::tcpClosingWhileConnectedIsQuiet()
+{
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress("127.0.0.1"), 0));
+    auto link = std::make_unique<TcpClientLink>(QStringLiteral("127.0.0.1"), listener.serverPort(),
+                                                /*retryMs=*/20);
+    QSignalSpy news(link.get(), &SimLink::status);
+    link->start();
+    QTRY_VERIFY(link->isConnected());
+    QTRY_VERIFY(listener.hasPendingConnections());
+    std::unique_ptr<QTcpSocket> controller(listener.nextPendingConnection());
+    const int told = int(news.count());
+
+    link.reset();
+    QCOMPARE(news.count(), told);
+    QTRY_COMPARE(controller->state(), QAbstractSocket::UnconnectedState);
+    QTest::qWait(60); // three retry intervals: nobody connects again
+    QVERIFY(!listener.hasPendingConnections());
 }
 
 void tst_SimLinks::startLinksAnnouncesEachLink()
