@@ -64,7 +64,7 @@ public:
     Q_DISABLE_COPY_MOVE(ReplacementFile)
 
     // Every byte goes to the file system: a write that stops short is a failure.
-    void write(const QByteArray &bytes);
+    void write(const char *data, qsizetype size);
     void takeOwnerAndModeOf(const struct stat &original);
     // Synced, then renamed over the file.
     void replace();
@@ -105,10 +105,9 @@ ReplacementFile::~ReplacementFile()
         ::unlink(m_temporaryPath.constData());
 }
 
-void ReplacementFile::write(const QByteArray &bytes)
+void ReplacementFile::write(const char *data, qsizetype size)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
+    qsizetype left = size;
     while (left > 0) {
         const ssize_t written = ::write(m_fd, data, size_t(left));
         if (written < 0 && errno == EINTR)
@@ -177,7 +176,7 @@ AppError writeError(const QString &fileName, const QString &reason)
 
 #ifdef Q_OS_UNIX
 
-void replaceFile(const QString &fileName, const QByteArray &bytes)
+void replaceFile(const QString &fileName, const std::function<void(const FileWrite &)> &contents)
 {
     const QString target = replacedFile(fileName);
     const QByteArray path = QFile::encodeName(target);
@@ -191,7 +190,7 @@ void replaceFile(const QString &fileName, const QByteArray &bytes)
         throw writeError(fileName, systemReason(errno));
 
     ReplacementFile file(target);
-    file.write(bytes);
+    contents([&file](const char *data, qsizetype size) { file.write(data, size); });
     if (exists)
         file.takeOwnerAndModeOf(original);
     file.replace();
@@ -199,13 +198,24 @@ void replaceFile(const QString &fileName, const QByteArray &bytes)
 
 #else
 
-void replaceFile(const QString &fileName, const QByteArray &bytes)
+void replaceFile(const QString &fileName, const std::function<void(const FileWrite &)> &contents)
 {
     // Unbuffered, so a write that stops short shows in its count.
     QSaveFile file(replacedFile(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw writeError(fileName, file.errorString());
+    contents([&](const char *data, qsizetype size) {
+        if (file.write(data, size) != size)
+            throw writeError(fileName, file.errorString());
+    });
+    if (!file.commit())
         throw writeError(fileName, file.errorString());
 }
 
 #endif
+
+void replaceFile(const QString &fileName, const QByteArray &bytes)
+{
+    replaceFile(fileName,
+                [&bytes](const FileWrite &write) { write(bytes.constData(), bytes.size()); });
+}

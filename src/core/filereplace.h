@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // "Cannot write "<absolute path>": <reason>", the error of every failed file write.
 AppError writeError(const QString &fileName, const QString &reason);
@@ -14,3 +15,8 @@ AppError writeError(const QString &fileName, const QString &reason);
 // The file keeps its mode (and, written by root, its owner); a link is written through to
 // its target. On failure throws writeError() and leaves the file as it was.
 void replaceFile(const QString &fileName, const QByteArray &bytes);
+
+// The same, with the contents handed over piece by piece: `contents` calls the write it is
+// given once a piece, so a large file need not be joined in memory first.
+using FileWrite = std::function<void(const char *data, qsizetype size)>;
+void replaceFile(const QString &fileName, const std::function<void(const FileWrite &)> &contents);

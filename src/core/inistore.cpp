@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
-#include <deque>
+#include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,17 +22,18 @@ bool sameName(const QString &a, const QString &b)
 
 // The whitespace trimmed off names and values: ASCII only, so no byte of a UTF-8 character is
 // ever taken for it.
-bool isTrimmedSpace(QChar c)
+template <typename Char> bool isTrimmedSpace(Char c)
 {
-    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\n';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
 
-QStringView trimmedUnits(QStringView units)
+template <typename Char>
+std::basic_string_view<Char> trimmedUnits(std::basic_string_view<Char> units)
 {
-    while (!units.isEmpty() && isTrimmedSpace(units.front()))
-        units = units.sliced(1);
-    while (!units.isEmpty() && isTrimmedSpace(units.back()))
-        units.chop(1);
+    while (!units.empty() && isTrimmedSpace(units.front()))
+        units.remove_prefix(1);
+    while (!units.empty() && isTrimmedSpace(units.back()))
+        units.remove_suffix(1);
     return units;
 }
 
@@ -44,27 +47,203 @@ bool isQuoted(QStringView value)
     return value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
 }
 
+// The text of a file is scanned in units of its encoding: in UTF-8 a byte, in UTF-16 a code
+// unit. Only the names looked for and the values read are decoded, so a line that is not
+// changed goes back byte for byte, even with bytes that are not of its encoding.
+using Utf8Units = std::string_view;
+using Utf16Units = std::u16string_view;
+
+QString decoded(Utf8Units units)
+{
+    return QString::fromUtf8(units.data(), qsizetype(units.size()));
+}
+
+QString decoded(Utf16Units units)
+{
+    return QStringView(units.data(), qsizetype(units.size())).toString();
+}
+
+bool isAscii(Utf8Units units)
+{
+    return std::all_of(units.begin(), units.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Most names are ASCII: those are compared where they stand, without decoding them.
+bool isName(Utf8Units units, const QString &name)
+{
+    units = trimmedUnits(units);
+    if (isAscii(units))
+        return QLatin1StringView(units.data(), qsizetype(units.size()))
+                   .compare(name, Qt::CaseInsensitive) == 0;
+    return sameName(decoded(units).trimmed(), name);
+}
+
+bool isName(Utf16Units units, const QString &name)
+{
+    return QStringView(units.data(), qsizetype(units.size()))
+               .trimmed()
+               .compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// One line of the text, in units from its start.
+struct LineSpan
+{
+    std::size_t start = 0;
+    std::size_t textEnd = 0; // where its line end starts
+    std::size_t next = 0;    // after its line end; textEnd for a last line without one
+};
+
+// The lines of a text, one after the other. A line ends at LF, CR LF or a CR of its own.
+template <typename Char> class LineCursor
+{
+public:
+    using Units = std::basic_string_view<Char>;
+
+    explicit LineCursor(Units text)
+        : m_text(text), m_lineFeed(text.find(Char('\n'))), m_carriageReturn(text.find(Char('\r')))
+    {
+    }
+
+    bool next(LineSpan &line)
+    {
+        if (m_start >= m_text.size())
+            return false;
+        // Each kind of line end is looked for again only once it is passed, so a file without
+        // CRs is searched for one only once.
+        if (m_lineFeed < m_start)
+            m_lineFeed = m_text.find(Char('\n'), m_start);
+        if (m_carriageReturn < m_start)
+            m_carriageReturn = m_text.find(Char('\r'), m_start);
+        const std::size_t textEnd = std::min({m_lineFeed, m_carriageReturn, m_text.size()});
+        std::size_t next = textEnd;
+        if (textEnd < m_text.size())
+            next += textEnd == m_carriageReturn && textEnd + 1 == m_lineFeed ? 2 : 1;
+        line = {m_start, textEnd, next};
+        m_start = next;
+        return true;
+    }
+
+private:
+    Units m_text;
+    std::size_t m_start = 0;
+    std::size_t m_lineFeed;
+    std::size_t m_carriageReturn;
+};
+
+// Where a section stands in the text, and the first line of each key asked for.
+struct SectionScan
+{
+    struct KeyLine
+    {
+        std::size_t equals = 0;  // the '='
+        std::size_t textEnd = 0; // the end of its value
+    };
+
+    bool found = false;
+    // After the line end of the section's last key, or of its header when it has none.
+    std::size_t afterLastKey = 0;
+    bool lastKeyLineOpen = false; // that line is the file's last and has no line end
+    std::vector<std::optional<KeyLine>> keys;
+};
+
+// The first section of the name and its keys, by one pass over the text that stops where the
+// section ends. Blank lines and lines starting with ';' or '#' are comments; a line whose
+// trimmed text starts with '[' and holds a ']' is a header; any other line holding '=' is a key.
+template <typename Char>
+SectionScan scanSection(std::basic_string_view<Char> text, const QString &section,
+                        const QStringList &keys)
+{
+    SectionScan scan;
+    scan.keys.resize(std::size_t(keys.size()));
+    LineCursor<Char> lines(text);
+    LineSpan line;
+    while (lines.next(line)) {
+        const auto units = text.substr(line.start, line.textEnd - line.start);
+        const auto trimmed = trimmedUnits(units);
+        if (trimmed.empty() || trimmed.front() == Char(';') || trimmed.front() == Char('#'))
+            continue;
+        const std::size_t close =
+            trimmed.front() == Char('[') ? trimmed.find(Char(']')) : trimmed.npos;
+        if (close != trimmed.npos) {
+            if (scan.found)
+                break;
+            if (isName(trimmed.substr(1, close - 1), section)) {
+                scan.found = true;
+                scan.afterLastKey = line.next;
+                scan.lastKeyLineOpen = line.next == line.textEnd;
+            }
+            continue;
+        }
+        const std::size_t equals = units.find(Char('='));
+        if (!scan.found || equals == units.npos)
+            continue;
+        scan.afterLastKey = line.next;
+        scan.lastKeyLineOpen = line.next == line.textEnd;
+        const auto name = units.substr(0, equals);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            std::optional<SectionScan::KeyLine> &key = scan.keys[std::size_t(i)];
+            if (!key && isName(name, keys.at(i)))
+                key = SectionScan::KeyLine{line.start + equals, line.textEnd};
+        }
+    }
+    return scan;
+}
+
+// What a new section at the end of the text goes after.
+struct TextEnd
+{
+    bool lastLineOpen = false; // the last line has no line end
+    bool lastLineBlank = true; // or there is no line at all
+};
+
+template <typename Char> TextEnd textEndOf(std::basic_string_view<Char> text)
+{
+    if (text.empty())
+        return {};
+    const Char lineBreaks[] = {Char('\r'), Char('\n')};
+    const std::basic_string_view<Char> breaks(lineBreaks, 2);
+    TextEnd end;
+    end.lastLineOpen = breaks.find(text.back()) == breaks.npos;
+    if (!end.lastLineOpen) {
+        const bool crlf = text.size() >= 2 && text.substr(text.size() - 2) == breaks;
+        text.remove_suffix(crlf ? 2 : 1);
+    }
+    const std::size_t lastBreak = text.find_last_of(breaks);
+    end.lastLineBlank =
+        trimmedUnits(lastBreak == text.npos ? text : text.substr(lastBreak + 1)).empty();
+    return end;
+}
+
+template <typename Char> QString firstLineEnd(std::basic_string_view<Char> text)
+{
+    LineCursor<Char> lines(text);
+    LineSpan line;
+    if (!lines.next(line) || line.next == line.textEnd)
+        return QStringLiteral("\n");
+    return decoded(text.substr(line.textEnd, line.next - line.textEnd));
+}
+
+template <typename Char>
+QString valueAt(std::basic_string_view<Char> text, const SectionScan::KeyLine &key)
+{
+    const QString value =
+        decoded(trimmedUnits(text.substr(key.equals + 1, key.textEnd - key.equals - 1)));
+    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
+}
+
+// Values that would not read back as written (outer whitespace, outer quotes) go in quotes.
+QString storedValue(const QString &value)
+{
+    const bool needsQuotes =
+        !value.isEmpty() && (isTrimmedSpace(value.front().unicode()) ||
+                             isTrimmedSpace(value.back().unicode()) || isQuoted(value));
+    return needsQuotes ? u'"' + value + u'"' : value;
+}
+
 // The encoding of a store, told by its byte-order mark; a file without one is UTF-8.
-//
-// Lines are cut and parsed in units of the encoding: in UTF-8 a byte (held as the Latin-1
-// character of its value), in UTF-16 a code unit. Only names and values are decoded, so a line
-// that is not changed goes back byte for byte, even with bytes that are not of its encoding.
 class FileEncoding
 {
 public:
-    static FileEncoding of(const QByteArray &bytes);
-
-    QByteArray byteOrderMark() const;
-    qsizetype unitSize() const { return m_kind == Kind::Utf8 ? 1 : 2; }
-    // The units of bytes that follow the byte-order mark; an odd last byte of UTF-16 is left
-    // out.
-    QString units(QByteArrayView bytes) const;
-    // Writes unitSize() bytes a unit.
-    void toBytes(QStringView units, char *out) const;
-    QString decode(QStringView units) const;
-    QString encode(const QString &text) const;
-
-private:
     enum class Kind
     {
         Utf8,
@@ -72,6 +251,16 @@ private:
         Utf16BigEndian
     };
 
+    static FileEncoding of(QByteArrayView bytes);
+
+    Kind kind() const { return m_kind; }
+    QByteArray byteOrderMark() const;
+    qsizetype unitSize() const { return m_kind == Kind::Utf8 ? 1 : 2; }
+    // The code units of UTF-16 bytes in the machine's order; an odd last byte is left out.
+    QString utf16Units(QByteArrayView bytes) const;
+    QByteArray encode(const QString &text) const;
+
+private:
     FileEncoding(Kind kind, bool marked) : m_kind(kind), m_marked(marked) {}
 
     Kind m_kind;
@@ -82,7 +271,7 @@ const QByteArray Utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 const QByteArray Utf16LittleEndianMark = QByteArrayLiteral("\xFF\xFE");
 const QByteArray Utf16BigEndianMark = QByteArrayLiteral("\xFE\xFF");
 
-FileEncoding FileEncoding::of(const QByteArray &bytes)
+FileEncoding FileEncoding::of(QByteArrayView bytes)
 {
     if (bytes.startsWith(Utf8Mark))
         return {Kind::Utf8, true};
@@ -108,10 +297,8 @@ QByteArray FileEncoding::byteOrderMark() const
     return QByteArray();
 }
 
-QString FileEncoding::units(QByteArrayView bytes) const
+QString FileEncoding::utf16Units(QByteArrayView bytes) const
 {
-    if (m_kind == Kind::Utf8)
-        return QString::fromLatin1(bytes);
     QString units(bytes.size() / 2, Qt::Uninitialized);
     if (m_kind == Kind::Utf16LittleEndian)
         qFromLittleEndian<char16_t>(bytes.data(), units.size(), units.data());
@@ -120,240 +307,178 @@ QString FileEncoding::units(QByteArrayView bytes) const
     return units;
 }
 
-void FileEncoding::toBytes(QStringView units, char *out) const
+QByteArray FileEncoding::encode(const QString &text) const
 {
-    switch (m_kind) {
-    case Kind::Utf8:
-        std::transform(units.begin(), units.end(), out,
-                       [](QChar unit) { return char(unit.unicode()); });
-        break;
-    case Kind::Utf16LittleEndian:
-        qToLittleEndian<char16_t>(units.data(), units.size(), out);
-        break;
-    case Kind::Utf16BigEndian:
-        qToBigEndian<char16_t>(units.data(), units.size(), out);
-        break;
-    }
-}
-
-QString FileEncoding::decode(QStringView units) const
-{
-    return m_kind == Kind::Utf8 ? QString::fromUtf8(units.toLatin1()) : units.toString();
-}
-
-QString FileEncoding::encode(const QString &text) const
-{
-    return m_kind == Kind::Utf8 ? QString::fromLatin1(text.toUtf8()) : text;
-}
-
-struct Line
-{
-    QStringView text; // without its line end
-    QStringView end;  // LF, CR LF or CR; empty only for a last line that has none
-};
-
-// The file as lines, with the look-ups and edits of one read or write. Lines look into the
-// text as read, or into the text of the lines changed or added.
-class IniText
-{
-public:
-    explicit IniText(const QByteArray &bytes);
-    Q_DISABLE_COPY_MOVE(IniText)
-
-    std::optional<QString> value(const QString &section, const QString &key) const;
-    void setValue(const QString &section, const QString &key, const QString &value);
-    QByteArray bytes() const;
-    // A NUL is in no text file: the file is in an encoding not told by its byte-order mark.
-    bool holdsNul() const { return m_units.contains(QChar(0)); }
-
-private:
-    std::optional<QString> sectionName(QStringView line) const;
-    qsizetype equalsSign(QStringView line) const;
-    QString encodeValue(const QString &value) const;
-
-    qsizetype findSection(const QString &section) const;
-    qsizetype sectionEnd(qsizetype header) const;
-    qsizetype findKey(qsizetype header, const QString &key) const;
-    QStringView keep(QString units);
-    void insertLine(qsizetype index, QString units);
-
-    FileEncoding m_encoding;
-    QString m_units;
-    std::deque<QString> m_changedLines; // a deque, so the views of lines stay valid
-    QList<Line> m_lines;
-    QStringView m_lineEnd; // for added lines
-    QByteArray m_oddByte;  // the odd last byte of a UTF-16 file, kept at its end
-};
-
-bool isBlankOrComment(QStringView line)
-{
-    const QStringView trimmed = trimmedUnits(line);
-    return trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#');
-}
-
-IniText::IniText(const QByteArray &bytes) : m_encoding(FileEncoding::of(bytes))
-{
-    const QByteArrayView content = QByteArrayView(bytes).sliced(m_encoding.byteOrderMark().size());
-    m_units = m_encoding.units(content);
-    m_oddByte = content.sliced(m_units.size() * m_encoding.unitSize()).toByteArray();
-
-    // A line ends at LF, CR LF or a CR of its own.
-    const QStringView all(m_units);
-    qsizetype lineFeed = all.indexOf(u'\n');
-    qsizetype carriageReturn = all.indexOf(u'\r');
-    qsizetype start = 0;
-    while (start < all.size()) {
-        if (lineFeed >= 0 && lineFeed < start)
-            lineFeed = all.indexOf(u'\n', start);
-        if (carriageReturn >= 0 && carriageReturn < start)
-            carriageReturn = all.indexOf(u'\r', start);
-        const qsizetype textEnd = lineFeed < 0         ? carriageReturn
-                                  : carriageReturn < 0 ? lineFeed
-                                                       : std::min(lineFeed, carriageReturn);
-        if (textEnd < 0) {
-            m_lines.append({all.sliced(start), QStringView()});
-            break;
-        }
-        const bool crlf = textEnd == carriageReturn && textEnd + 1 == lineFeed;
-        const qsizetype endSize = crlf ? 2 : 1;
-        m_lines.append({all.sliced(start, textEnd - start), all.sliced(textEnd, endSize)});
-        start = textEnd + endSize;
-    }
-    m_lineEnd = m_lines.isEmpty() || m_lines.first().end.isEmpty() ? QStringView(u"\n")
-                                                                   : m_lines.first().end;
-}
-
-std::optional<QString> IniText::sectionName(QStringView line) const
-{
-    const QStringView trimmed = trimmedUnits(line);
-    if (!trimmed.startsWith(u'['))
-        return std::nullopt;
-    const qsizetype close = trimmed.indexOf(u']');
-    if (close < 0)
-        return std::nullopt;
-    return m_encoding.decode(trimmed.sliced(1, close - 1)).trimmed();
-}
-
-// The position of the '=' of a key line; -1 for any other line.
-qsizetype IniText::equalsSign(QStringView line) const
-{
-    if (isBlankOrComment(line) || sectionName(line))
-        return -1;
-    return line.indexOf(u'=');
-}
-
-QString IniText::encodeValue(const QString &value) const
-{
-    const bool needsQuotes = !value.isEmpty() && (isTrimmedSpace(value.front()) ||
-                                                  isTrimmedSpace(value.back()) || isQuoted(value));
-    return m_encoding.encode(needsQuotes ? u'"' + value + u'"' : value);
-}
-
-std::optional<QString> IniText::value(const QString &section, const QString &key) const
-{
-    const qsizetype header = findSection(section);
-    const qsizetype line = header < 0 ? -1 : findKey(header, key);
-    if (line < 0)
-        return std::nullopt;
-    const QStringView text = m_lines.at(line).text;
-    const QString value = m_encoding.decode(trimmedUnits(text.sliced(equalsSign(text) + 1)));
-    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
-}
-
-void IniText::setValue(const QString &section, const QString &key, const QString &value)
-{
-    const QString keyLine = m_encoding.encode(key) + u'=' + encodeValue(value);
-    const qsizetype header = findSection(section);
-    if (header < 0) {
-        if (!m_lines.isEmpty() && !trimmedUnits(m_lines.last().text).isEmpty())
-            insertLine(m_lines.size(), QString());
-        insertLine(m_lines.size(), m_encoding.encode(u'[' + section + u']'));
-        insertLine(m_lines.size(), keyLine);
-        return;
-    }
-
-    const qsizetype existing = findKey(header, key);
-    if (existing >= 0) {
-        // The name keeps its spelling and the '=' its spacing; only the value changes.
-        QStringView &text = m_lines[existing].text;
-        qsizetype valueStart = equalsSign(text) + 1;
-        while (valueStart < text.size() &&
-               (text.at(valueStart) == u' ' || text.at(valueStart) == u'\t'))
-            ++valueStart;
-        text = keep(text.first(valueStart).toString() + encodeValue(value));
-        return;
-    }
-
-    // After the section's last key, so comments and blank lines that close it stay at its end.
-    qsizetype lastKey = header;
-    const qsizetype end = sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        if (equalsSign(m_lines.at(i).text) >= 0)
-            lastKey = i;
-    }
-    insertLine(lastKey + 1, keyLine);
-}
-
-QByteArray IniText::bytes() const
-{
-    const QByteArray mark = m_encoding.byteOrderMark();
-    qsizetype units = 0;
-    for (const Line &line : m_lines)
-        units += line.text.size() + line.end.size();
-    QByteArray bytes(mark.size() + units * m_encoding.unitSize() + m_oddByte.size(),
-                     Qt::Uninitialized);
-    char *out = std::copy(mark.begin(), mark.end(), bytes.data());
-    for (const Line &line : m_lines) {
-        for (QStringView part : {line.text, line.end}) {
-            m_encoding.toBytes(part, out);
-            out += part.size() * m_encoding.unitSize();
-        }
-    }
-    std::copy(m_oddByte.begin(), m_oddByte.end(), out);
+    if (m_kind == Kind::Utf8)
+        return text.toUtf8();
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    if (m_kind == Kind::Utf16LittleEndian)
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+    else
+        qToBigEndian<char16_t>(text.utf16(), text.size(), bytes.data());
     return bytes;
 }
 
-qsizetype IniText::findSection(const QString &section) const
+// A change to the bytes of the file: `removed` bytes at `at` give way to `bytes`.
+struct Splice
 {
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const std::optional<QString> name = sectionName(m_lines.at(i).text);
-        if (name && sameName(*name, section))
-            return i;
+    qsizetype at = 0;
+    qsizetype removed = 0;
+    QByteArray bytes;
+};
+
+// One reading of the file: look-ups by scanning its bytes where they lie, and a write as
+// splices into them, written out around the bytes that stay.
+class IniText
+{
+public:
+    explicit IniText(QByteArray bytes);
+    Q_DISABLE_COPY_MOVE(IniText)
+
+    QStringList values(const QString &section, const QStringList &keys,
+                       const QString &defaultValue) const;
+    void setValues(const QString &section, const QList<IniStore::KeyValue> &values);
+    // A NUL is in no text file: the file is in an encoding not told by its byte-order mark.
+    bool holdsNul() const;
+    // The file as changed, a piece at a time to `write(const char *, qsizetype)`.
+    template <typename Write> void writeTo(Write write) const;
+
+private:
+    // Calls `work` with the text after the byte-order mark, in units of the encoding.
+    template <typename Work> auto withText(Work work) const
+    {
+        if (m_encoding.kind() == FileEncoding::Kind::Utf8)
+            return work(Utf8Units(m_bytes.constData() + m_textStart,
+                                  std::size_t(m_bytes.size() - m_textStart)));
+        return work(Utf16Units(reinterpret_cast<const char16_t *>(m_utf16.constData()),
+                               std::size_t(m_utf16.size())));
     }
-    return -1;
-}
-
-qsizetype IniText::sectionEnd(qsizetype header) const
-{
-    qsizetype i = header + 1;
-    while (i < m_lines.size() && !sectionName(m_lines.at(i).text))
-        ++i;
-    return i;
-}
-
-qsizetype IniText::findKey(qsizetype header, const QString &key) const
-{
-    const qsizetype end = sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const QStringView text = m_lines.at(i).text;
-        const qsizetype equals = equalsSign(text);
-        if (equals >= 0 && sameName(m_encoding.decode(text.first(equals)).trimmed(), key))
-            return i;
+    qsizetype byteAt(std::size_t unit) const
+    {
+        return m_textStart + qsizetype(unit) * m_encoding.unitSize();
     }
-    return -1;
+    void splice(std::size_t from, std::size_t to, const QString &text);
+
+    QByteArray m_bytes;
+    FileEncoding m_encoding;
+    qsizetype m_textStart; // after the byte-order mark
+    QString m_utf16;       // the text of a UTF-16 file
+    std::vector<Splice> m_splices;
+};
+
+IniText::IniText(QByteArray bytes)
+    : m_bytes(std::move(bytes)), m_encoding(FileEncoding::of(m_bytes)),
+      m_textStart(m_encoding.byteOrderMark().size())
+{
+    if (m_encoding.kind() != FileEncoding::Kind::Utf8)
+        m_utf16 = m_encoding.utf16Units(QByteArrayView(m_bytes).sliced(m_textStart));
 }
 
-QStringView IniText::keep(QString units)
+QStringList IniText::values(const QString &section, const QStringList &keys,
+                            const QString &defaultValue) const
 {
-    m_changedLines.push_back(std::move(units));
-    return m_changedLines.back();
+    if (keys.isEmpty())
+        return {};
+    return withText([&](auto text) {
+        const SectionScan scan = scanSection(text, section, keys);
+        QStringList values;
+        values.reserve(keys.size());
+        for (const std::optional<SectionScan::KeyLine> &key : scan.keys)
+            values.append(key ? valueAt(text, *key) : defaultValue);
+        return values;
+    });
 }
 
-void IniText::insertLine(qsizetype index, QString units)
+void IniText::setValues(const QString &section, const QList<IniStore::KeyValue> &values)
 {
-    if (index > 0 && m_lines.at(index - 1).end.isEmpty())
-        m_lines[index - 1].end = m_lineEnd;
-    m_lines.insert(index, {keep(std::move(units)), m_lineEnd});
+    // One entry a key: a key named twice keeps its first spelling and takes its last value.
+    QStringList keys;
+    QStringList texts;
+    for (const IniStore::KeyValue &entry : values) {
+        const auto named = std::find_if(keys.cbegin(), keys.cend(), [&entry](const QString &key) {
+            return sameName(key, entry.key);
+        });
+        if (named == keys.cend()) {
+            keys.append(entry.key);
+            texts.append(storedValue(entry.value));
+        } else {
+            texts[named - keys.cbegin()] = storedValue(entry.value);
+        }
+    }
+
+    withText([&](auto text) {
+        const SectionScan scan = scanSection(text, section, keys);
+        const QString lineEnd = firstLineEnd(text);
+        QString added; // new keys go after the section's last key, so what closes it stays last
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const std::optional<SectionScan::KeyLine> &key = scan.keys[std::size_t(i)];
+            if (!key) {
+                added += keys.at(i) + u'=' + texts.at(i) + lineEnd;
+                continue;
+            }
+            // The name keeps its spelling and the '=' its spacing; only the value changes.
+            std::size_t valueStart = key->equals + 1;
+            while (valueStart < key->textEnd &&
+                   (text[valueStart] == ' ' || text[valueStart] == '\t'))
+                ++valueStart;
+            splice(valueStart, key->textEnd, texts.at(i));
+        }
+        if (added.isEmpty())
+            return;
+        if (scan.found) {
+            splice(scan.afterLastKey, scan.afterLastKey,
+                   (scan.lastKeyLineOpen ? lineEnd : QString()) + added);
+            return;
+        }
+        // A new section goes at the end, after a blank line.
+        const TextEnd end = textEndOf(text);
+        QString lines = end.lastLineOpen ? lineEnd : QString();
+        if (!end.lastLineBlank)
+            lines += lineEnd;
+        lines += u'[' + section + u']' + lineEnd + added;
+        splice(text.size(), text.size(), lines);
+    });
+}
+
+void IniText::splice(std::size_t from, std::size_t to, const QString &text)
+{
+    m_splices.push_back({byteAt(from), byteAt(to) - byteAt(from), m_encoding.encode(text)});
+}
+
+bool IniText::holdsNul() const
+{
+    return withText(
+        [](auto text) { return text.find(typename decltype(text)::value_type(0)) != text.npos; });
+}
+
+template <typename Write> void IniText::writeTo(Write write) const
+{
+    std::vector<Splice> splices = m_splices;
+    std::stable_sort(splices.begin(), splices.end(),
+                     [](const Splice &a, const Splice &b) { return a.at < b.at; });
+    // The small pieces between and around the changed values go together, the bytes that
+    // stay as they are in one write each.
+    constexpr qsizetype Gather = 64 * 1024;
+    QByteArray gathered;
+    const auto put = [&](const char *data, qsizetype size) {
+        if (!gathered.isEmpty() && gathered.size() + size > Gather) {
+            write(gathered.constData(), gathered.size());
+            gathered.clear();
+        }
+        if (size <= Gather)
+            gathered.append(data, size);
+        else
+            write(data, size);
+    };
+    qsizetype kept = 0;
+    for (const Splice &change : splices) {
+        put(m_bytes.constData() + kept, change.at - kept);
+        put(change.bytes.constData(), change.bytes.size());
+        kept = change.at + change.removed;
+    }
+    put(m_bytes.constData() + kept, m_bytes.size() - kept);
+    if (!gathered.isEmpty())
+        write(gathered.constData(), gathered.size());
 }
 
 // Names and values that would not read back as written are refused before the file is touched.
@@ -410,12 +535,7 @@ QString IniStore::read(const QString &section, const QString &key,
 QStringList IniStore::readSection(const QString &section, const QStringList &keys,
                                   const QString &defaultValue) const
 {
-    const IniText text(readOrEmpty(m_fileName));
-    QStringList values;
-    values.reserve(keys.size());
-    for (const QString &key : keys)
-        values.append(text.value(section, key).value_or(defaultValue));
-    return values;
+    return IniText(readOrEmpty(m_fileName)).values(section, keys, defaultValue);
 }
 
 void IniStore::write(const QString &section, const QString &key, const QString &value)
@@ -425,12 +545,31 @@ void IniStore::write(const QString &section, const QString &key, const QString &
 
 void IniStore::writeKeys(const QString &section, const QList<KeyValue> &values)
 {
-    checkStorable(m_fileName, section, values);
+    writeKeysThenReadSection(section, values, section, {}, QString());
+}
+
+QStringList IniStore::writeKeysThenReadSection(const QString &writtenSection,
+                                               const QList<KeyValue> &values,
+                                               const QString &readSection, const QStringList &keys,
+                                               const QString &defaultValue)
+{
+    checkStorable(m_fileName, writtenSection, values);
     IniText text(readForWrite(m_fileName));
     if (text.holdsNul())
         throw writeError(m_fileName, QStringLiteral("the file is no text in UTF-8, nor in UTF-16 "
                                                     "with a byte-order mark"));
-    for (const KeyValue &entry : values)
-        text.setValue(section, entry.key, entry.value);
-    replaceFile(m_fileName, text.bytes());
+    QStringList read = text.values(readSection, keys, defaultValue);
+    text.setValues(writtenSection, values);
+    replaceFile(m_fileName, [&text](const FileWrite &write) { text.writeTo(write); });
+
+    // What the write put in its section reads back as given.
+    if (sameName(readSection, writtenSection)) {
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            for (const KeyValue &entry : values) {
+                if (sameName(entry.key, keys.at(i)))
+                    read[i] = entry.value;
+            }
+        }
+    }
+    return read;
 }

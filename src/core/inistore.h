@@ -8,7 +8,9 @@
 // rest of it.
 //
 // Nothing is cached: every call opens the file, so a change made by someone else in between
-// is seen, and kept by the next write.
+// is seen, and kept by the next write. The file is read whole, once a call, and scanned where
+// it lies: only the names looked for and the values read are decoded, and a write sends the
+// bytes that stay as they are straight from that reading, around the values it changes.
 //
 // The file is UTF-8, with or without a byte-order mark, or UTF-16 (little or big endian) with
 // one; lines end in LF, CR LF or CR. A write keeps the encoding, the mark and the line ends.
@@ -56,6 +58,11 @@ public:
     void write(const QString &section, const QString &key, const QString &value);
     // Several keys of one section in a single replacement of the file.
     void writeKeys(const QString &section, const QList<KeyValue> &values);
+    // writeKeys(), then readSection() of the file as written, from the one reading that the
+    // write makes.
+    QStringList writeKeysThenReadSection(const QString &writtenSection,
+                                         const QList<KeyValue> &values, const QString &readSection,
+                                         const QStringList &keys, const QString &defaultValue);
 
 private:
     QString m_fileName;

@@ -167,10 +167,11 @@ void PagePanel::pageSwitch(int page)
     const QString fileName = m_session.pageStoreFile();
     QString &currentPage = m_session.state.CurrentPage;
     if (currentPage != noPageText())
-        Page_Data_Make(fileName, currentPage);
+        Page_Data_Make(fileName, currentPage, sectionOf(page));
     else if (m_pageOneAtStart && editorLevels() != *m_pageOneAtStart)
-        Page_Data_Make(fileName, sectionOf(1));
-    Page_Data_Read(fileName, sectionOf(page));
+        Page_Data_Make(fileName, sectionOf(1), sectionOf(page));
+    else
+        Page_Data_Read(fileName, sectionOf(page));
     currentPage = sectionOf(page);
     m_pageOneAtStart.reset();
     Q_EMIT m_session.pageStoreChanged();
@@ -184,22 +185,27 @@ QStringList PagePanel::editorLevels() const
     return levels;
 }
 
-void PagePanel::Page_Data_Make(const QString &sName, const QString &sPage)
+void PagePanel::showLevels(const QStringList &levels)
 {
-    // The eight keys in one replacement of the file: a page is saved whole or not at all.
+    // Box texts only: the sliders stay where they are, and nothing is sent.
+    for (int i = 0; i < ChannelCount; ++i)
+        m_levels[std::size_t(i)]->setText(levels.at(i));
+}
+
+void PagePanel::Page_Data_Make(const QString &sName, const QString &sPage, const QString &sNextPage)
+{
+    // The eight keys in one replacement of the file: a page is saved whole or not at all. The
+    // page selected comes from the same reading of the file, read afresh for the write.
     QList<IniStore::KeyValue> values;
     for (int i = 0; i < ChannelCount; ++i)
         values.append({PageDownload::channelKeys().at(i), m_levels[std::size_t(i)]->text()});
-    IniStore(sName).writeKeys(sPage, values);
+    showLevels(IniStore(sName).writeKeysThenReadSection(
+        sPage, values, sNextPage, PageDownload::channelKeys(), defaultLevel()));
 }
 
 void PagePanel::Page_Data_Read(const QString &sName, const QString &sPage)
 {
-    // Box texts only: the sliders stay where they are, and nothing is sent.
-    const QStringList values =
-        IniStore(sName).readSection(sPage, PageDownload::channelKeys(), defaultLevel());
-    for (int i = 0; i < ChannelCount; ++i)
-        m_levels[std::size_t(i)]->setText(values.at(i));
+    showLevels(IniStore(sName).readSection(sPage, PageDownload::channelKeys(), defaultLevel()));
 }
 
 void PagePanel::SpinButton2UpClick()

@@ -55,6 +55,7 @@ private:
 
     void pageSwitch(int page);
     QStringList editorLevels() const;
+    void showLevels(const QStringList &levels);
     // Checks the button of `page` as the program does: the page switch runs when it was not
     // checked, and the check moves only once the switch is through.
     void checkPageButton(int page);
@@ -62,7 +63,8 @@ private:
     QRadioButton *pageButton(int page) const; // 1..4
     void stepMaxPage(int wrapFrom, int wrapTo, int step);
 
-    void Page_Data_Make(const QString &sName, const QString &sPage);
+    // Saves the editor to sPage, then loads sNextPage into it.
+    void Page_Data_Make(const QString &sName, const QString &sPage, const QString &sNextPage);
     void Page_Data_Read(const QString &sName, const QString &sPage);
 
     void Data_Send();

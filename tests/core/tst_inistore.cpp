@@ -114,6 +114,8 @@ private Q_SLOTS:
     void valuesReadBackAsWritten();
     void changedAndRestoredValuesTouchNothingElse();
     void seesChangesMadeBetweenCalls();
+    void writeThenReadIsBothInOne_data();
+    void writeThenReadIsBothInOne();
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
 
@@ -435,6 +437,56 @@ void tst_IniStore::seesChangesMadeBetweenCalls()
              QStringLiteral("2"));
     store.write(QStringLiteral("PAGE1"), QStringLiteral("CH2"), QStringLiteral("3"));
     QCOMPARE(readFile(path()), QByteArray("[PAGE1]\nCH1=2\nCH2=3\n; added by hand\n"));
+}
+
+void tst_IniStore::writeThenReadIsBothInOne_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QStringList>("values"); // key=value
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("another section")
+        << HandKept << "PAGE1" << QStringList{"CH1=5"} << "PAGE2" << QStringList{"CH1", "CH2"};
+    QTest::newRow("the same section, in another case, quoted and added values")
+        << HandKept << "PAGE1" << QStringList{"CH1= 5", "CH9=\"x\""} << "page1"
+        << QStringList{"ch1", "CH2", "CH9", "CH5", "CH6"};
+    QTest::newRow("a new section")
+        << HandKept << "PAGE7" << QStringList{"CH1=1"} << "Page7" << QStringList{"CH1", "CH2"};
+    QTest::newRow("a key named twice")
+        << HandKept << "PAGE2" << QStringList{"CH1=1", "ch1=2"} << "PAGE2" << QStringList{"CH1"};
+    QTest::newRow("no file") << QByteArray() << "PAGE1" << QStringList{"CH1=1"} << "PAGE1"
+                             << QStringList{"CH1", "CH2"};
+    QTest::newRow("UTF-16, CR") << utf16("[PAGE1]\rCH1=1\r[PAGE2]\rCH1=2\r", QSysInfo::BigEndian)
+                                << "PAGE2" << QStringList{"CH2=\u20AC"} << "PAGE2"
+                                << QStringList{"CH1", "CH2"};
+}
+
+// A write, then a read of the file as written, from one reading: the same file and the same
+// values as the two calls made one after the other.
+void tst_IniStore::writeThenReadIsBothInOne()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, written);
+    QFETCH(QStringList, values);
+    QFETCH(QString, read);
+    QFETCH(QStringList, keys);
+
+    QList<IniStore::KeyValue> entries;
+    for (const QString &value : values)
+        entries.append({value.section(u'=', 0, 0), value.section(u'=', 1)});
+    const QString twoCalls = m_dir->filePath(QStringLiteral("two-calls.ini"));
+    if (!before.isEmpty()) {
+        writeFile(path(), before);
+        writeFile(twoCalls, before);
+    }
+    IniStore(twoCalls).writeKeys(written, entries);
+    const QStringList expected = IniStore(twoCalls).readSection(read, keys, Default);
+
+    QCOMPARE(IniStore(path()).writeKeysThenReadSection(written, entries, read, keys, Default),
+             expected);
+    QCOMPARE(readFile(path()), readFile(twoCalls));
 }
 
 void tst_IniStore::failedWriteChangesNothing_data()

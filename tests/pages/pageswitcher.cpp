@@ -75,13 +75,15 @@ int main(int argc, char *argv[])
             if (random.bounded(3) == 0)
                 typeInto(levelBox(channel), values.at(random.bounded(int(values.size()))));
         }
-        const QString leaving = session.state.CurrentPage;
-        if (leaving != QStringLiteral("START")) {
-            QByteArray line = "W\t" + leaving.toUtf8();
-            for (int channel = 1; channel <= 8; ++channel)
-                line += '\t' + levelBox(channel)->text().toUtf8();
-            report(line);
-        }
+        // Before the first switch the editor holds page 1, saved when it was edited: as a save
+        // of the values it holds, it leaves the file's page 1 as it is when it was not.
+        const QString current = session.state.CurrentPage;
+        const QString leaving =
+            current == QStringLiteral("START") ? QStringLiteral("PAGE1") : current;
+        QByteArray line = "W\t" + leaving.toUtf8();
+        for (int channel = 1; channel <= 8; ++channel)
+            line += '\t' + levelBox(channel)->text().toUtf8();
+        report(line);
         const int page = (shown + random.bounded(1, 4) - 1) % 4 + 1; // any page but this one
         clickControl(pageButton(page));
         if (session.state.CurrentPage != QStringLiteral("PAGE%1").arg(page)) {

@@ -21,7 +21,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QtEndian>
+#include <sys/inotify.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +103,56 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Counts how often one file is opened, from the start to the call of count(). Its closes are
+// watched too: inotify merges an event into the same one just before it.
+class OpenCounter
+{
+public:
+    explicit OpenCounter(const QString &path)
+        : m_name(QFile::encodeName(QFileInfo(path).fileName())),
+          m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        const QByteArray directory = QFile::encodeName(QFileInfo(path).absolutePath());
+        m_watching = m_fd >= 0 && inotify_add_watch(m_fd, directory.constData(),
+                                                    IN_OPEN | IN_CLOSE_NOWRITE) >= 0;
+    }
+    ~OpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY_MOVE(OpenCounter)
+
+    bool watching() const { return m_watching; }
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t size;
+        while ((size = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if ((event->mask & IN_OPEN) && event->len > 0 && m_name == event->name)
+                    ++m_opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd;
+    bool m_watching = false;
+    int m_opens = 0;
+};
+
+QByteArray utf16BigEndian(const QString &text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    qToBigEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+    return "\xFE\xFF" + bytes;
 }
 
 QStringList entriesOf(const QString &path)
@@ -229,6 +282,8 @@ private Q_SLOTS:
     void firstSwitchKeepsEditsOfPageOne();
     void switchesSaveInPlaceAndLoadWhole();
     void switchToTheCheckedPageDoesNothing();
+    void switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo();
+    void switchOverAUtf16Store();
     void storeInTheWorkingDirectory();
     void unwritableStoreFailsTheSwitchAtItsFirstStep();
 
@@ -502,6 +557,50 @@ void tst_PagePanel::switchToTheCheckedPageDoesNothing()
     QCOMPARE(rig.levels(), QStringList({"5", "6", "256", "5", "10", "20", "30", "40"}));
     QCOMPARE(rig.store(), DownloadStore);
     QCOMPARE(rig.pagesChecked, QList<int>({2}));
+}
+
+// Saving the page left and loading the page selected share one reading of the file; the DATA
+// memo takes in the file as written. On a store of hundreds of megabytes each reading counts.
+void tst_PagePanel::switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo()
+{
+    PageRig rig;
+    QVERIFY(rig.writeStore(DownloadStore));
+    rig.makePageOneCurrent();
+    rig.typeLevels({"77"});
+
+    OpenCounter opens(rig.storePath());
+    QVERIFY(opens.watching());
+    rig.clickPage(2);
+    QCOMPARE(opens.count(), 2);
+    QCOMPARE(rig.levels(), QStringList({"999", "0", "256", "5", "10", "20", "30", "40"}));
+    const QByteArray store = rig.store();
+    QVERIFY(store.startsWith("[PAGE1]\nCH1=77\n"));
+    QCOMPARE(rig.dataMemo(), QString::fromLatin1(store));
+    QVERIFY(rig.messages.errors.isEmpty());
+}
+
+// A UTF-16 store with CR line ends: the page left is saved in it, the page selected read from
+// the same reading, and the DATA memo shows the text.
+void tst_PagePanel::switchOverAUtf16Store()
+{
+    PageRig rig;
+    const QString store = QStringLiteral("; Gr\u00FC\u00DFe\r[PAGE1]\rCH1=1\rCH2=2\r"
+                                         "[page2]\rch1=21\rch2=\u20AC\r");
+    QVERIFY(rig.writeStore(utf16BigEndian(store)));
+    rig.makePageOneCurrent();
+    rig.typeLevels({"9"});
+    rig.clickPage(2);
+
+    QCOMPARE(rig.levels(), QStringList({"21", "\u20AC", "000", "000", "000", "000", "000", "000"}));
+    const QString saved = QStringLiteral("; Gr\u00FC\u00DFe\r[PAGE1]\rCH1=9\rCH2=2\rCH3=000\r"
+                                         "CH4=000\rCH5=000\rCH6=000\rCH7=000\rCH8=000\r"
+                                         "[page2]\rch1=21\rch2=\u20AC\rCH3=000\rCH4=000\r"
+                                         "CH5=000\rCH6=000\rCH7=000\rCH8=000\r");
+    QCOMPARE(rig.store(), utf16BigEndian(saved));
+    QCOMPARE(rig.dataMemo(), QString(saved).replace(u'\r', u'\n'));
+    rig.clickPage(1);
+    QCOMPARE(rig.levels(), QStringList({"9", "2", "000", "000", "000", "000", "000", "000"}));
+    QVERIFY(rig.messages.errors.isEmpty());
 }
 
 void tst_PagePanel::storeInTheWorkingDirectory()
