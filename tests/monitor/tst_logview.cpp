@@ -98,8 +98,13 @@ void chooseFromMenu(LogView &view, const QString &entry, const QString &fileName
         }
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            dialog->setDirectory(QFileInfo(fileName).path());
-            dialog->selectFile(QFileInfo(fileName).fileName());
+            // The dialog reads its folder in a thread of its own and may clear the name typed
+            // when that ends: accept only once it holds the name, on a later tick.
+            if (dialog->selectedFiles() != QStringList{fileName}) {
+                dialog->setDirectory(QFileInfo(fileName).path());
+                dialog->selectFile(QFileInfo(fileName).fileName());
+                return;
+            }
             QTimer::singleShot(0, dialog, [dialog] {
                 static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
             });
