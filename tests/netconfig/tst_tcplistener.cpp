@@ -32,6 +32,17 @@ public:
             const rlimit limit{rlim_t(descriptorLimit), rlim_t(descriptorLimit)};
             ::setrlimit(RLIMIT_NOFILE, &limit);
         });
+        // Under UndefinedBehaviorSanitizer a process with no descriptor left reports a bad
+        // vptr at every virtual call it checks: the check tests memory through a pipe it
+        // cannot open. Such a report says nothing about the listener, so it may not end it.
+        const bool starved = connectionLimit > descriptorLimit;
+        if (starved && qEnvironmentVariableIsSet("UBSAN_OPTIONS")) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("UBSAN_OPTIONS"),
+                               environment.value(QStringLiteral("UBSAN_OPTIONS")) +
+                                   QStringLiteral(":halt_on_error=0"));
+            m_process.setProcessEnvironment(environment);
+        }
         m_process.start(QStringLiteral(TCP_LISTENER_HOST), {QString::number(connectionLimit)});
     }
     ~ListenerProcess()
