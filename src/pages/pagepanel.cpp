@@ -273,10 +273,7 @@ void PagePanel::PageSelect_Reg(int selectpage)
 void PagePanel::PageValue_Reg()
 {
     // The channels of the tab's selected group, CH1 first.
-    QStringList texts;
-    for (const TypingLimit *box : m_levels)
-        texts.append(box->text());
-    m_pageValueFrame = PageDownload::pageValues(texts, m_editor.groupRowCount());
+    m_pageValueFrame = PageDownload::pageValues(editorLevels(), m_editor.groupRowCount());
 }
 
 void PagePanel::sendPageFrames(const QByteArray &first, const QByteArray &second)
