@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -80,6 +82,7 @@ void chooseFromMenu(LogView &view, const QString &entry, const QString &fileName
 {
     QTimer answer;
     bool chosen = false;
+    QPointer<QFileDialog> accepted;
     // Each answer runs from a timer of its own: the dialog it opens runs its own event loop,
     // and this timer must go on firing meanwhile.
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -98,13 +101,19 @@ void chooseFromMenu(LogView &view, const QString &entry, const QString &fileName
         }
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            // The dialog reads its folder in a thread of its own and may clear the name typed
-            // when that ends: accept only once it holds the name, on a later tick.
+            if (dialog == accepted)
+                return;
+            // Typed into the name box, as a user does: selectFile() leaves the box alone while
+            // it has focus. The dialog reads its folder in a thread of its own and may clear
+            // the name when that ends: accept only once it holds the name, on a later tick.
             if (dialog->selectedFiles() != QStringList{fileName}) {
-                dialog->setDirectory(QFileInfo(fileName).path());
-                dialog->selectFile(QFileInfo(fileName).fileName());
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                if (!name)
+                    qFatal("the file dialog has no name box");
+                name->setText(fileName);
                 return;
             }
+            accepted = dialog;
             QTimer::singleShot(0, dialog, [dialog] {
                 static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
             });
