@@ -16,21 +16,21 @@
 namespace {
 
 constexpr int Margin = 8;
-constexpr int LabelWidth = 70;
+constexpr int ServerLabelWidth = 70;
 constexpr int BoxWidth = 130;
 constexpr int BoxHeight = 21;
-constexpr int RowPitch = 24;
-constexpr int SideLeft = Margin + LabelWidth + BoxWidth + 12; // the memo column
+constexpr int ServerRowPitch = 24;
+constexpr int SideLeft = Margin + ServerLabelWidth + BoxWidth + 12; // the memo column
 
 // A caption label and its box, named after the caption for screen readers.
 QLineEdit *labelledBox(QWidget *parent, const QString &labelName, const QString &boxName,
                        const QString &caption, const QString &designText, int row)
 {
-    const int y = Margin + row * RowPitch;
+    const int y = Margin + row * ServerRowPitch;
     auto *label = named(new QLabel(caption, parent), labelName, caption);
-    label->setGeometry(Margin, y, LabelWidth, BoxHeight);
+    label->setGeometry(Margin, y, ServerLabelWidth, BoxHeight);
     auto *box = named(new QLineEdit(designText, parent), boxName, caption);
-    box->setGeometry(Margin + LabelWidth, y, BoxWidth, BoxHeight);
+    box->setGeometry(Margin + ServerLabelWidth, y, BoxWidth, BoxHeight);
     label->setBuddy(box);
     return box;
 }
@@ -80,7 +80,7 @@ void TForm3::buildBoxes()
 
 void TForm3::buildButtons()
 {
-    const int y = Margin + 4 * RowPitch + 10;
+    const int y = Margin + 4 * ServerRowPitch + 10;
     auto *set = button(this, QStringLiteral("Button1"), QStringLiteral("ServerIP_Set"));
     set->setGeometry(Margin, y, 96, 28);
     m_session.connectHandler(set, &QPushButton::clicked, this, [this] { Button1Click(); });

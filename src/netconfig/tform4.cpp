@@ -13,7 +13,7 @@ namespace {
 
 constexpr int RowLeft = 8;
 constexpr int RowTop = 6;
-constexpr int RowPitch = 28;
+constexpr int ParamRowPitch = 28;
 
 } // namespace
 
@@ -33,7 +33,7 @@ void TForm4::buildRows()
         auto *row = new ParamRow(configs[i], ClientWidth - 2 * RowLeft, this);
         // The MAC row stands below the client area: reached only by moving the focus there.
         const bool belowWindow = configs[i].param == protocol::NetParam::Mac;
-        row->move(RowLeft, belowWindow ? ClientHeight + RowTop : RowTop + int(i) * RowPitch);
+        row->move(RowLeft, belowWindow ? ClientHeight + RowTop : RowTop + int(i) * ParamRowPitch);
         m_session.connectHandler(row->readButton(), &QPushButton::clicked, this,
                                  [this, row] { ReadClick(*row); });
         m_session.connectHandler(row->writeButton(), &QPushButton::clicked, this,
@@ -44,7 +44,7 @@ void TForm4::buildRows()
 // Leftovers of the window design, out of sight below (and right of) the client area.
 void TForm4::buildHiddenControls()
 {
-    const int top = ClientHeight + RowTop + RowPitch + 8;
+    const int top = ClientHeight + RowTop + ParamRowPitch + 8;
     m_memo = named(new QPlainTextEdit(QStringLiteral("Memo1"), this), QStringLiteral("Memo1"),
                    QStringLiteral("Memo1"));
     m_memo->setGeometry(RowLeft, top, 185, 89);
