@@ -5,6 +5,7 @@
 #include "conversion.h"
 #include "hex.h"
 #include "pagedownload.h"
+#include "pagestore.h"
 #include "paramrequests.h"
 #include "receivelines.h"
 #include "session.h"
@@ -409,19 +410,20 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
         const QString file = parser.positional(1, 1)[0];
         const int maxPage =
             checkedNumber(QStringLiteral("--max-page"), parser.required(QStringLiteral("max-page")),
-                          0, PageDownload::PageCount);
+                          0, PageStore::PageCount);
         const int group = parser.number(QStringLiteral("group"), 2, 8);
         if (group != 2 && group != 4 && group != 8)
             throw AppError(QStringLiteral("--group: %1 is not 2, 4 or 8").arg(group));
         if (!QFileInfo(file).isFile())
             throw AppError(QStringLiteral("FILE: %1: no such page store file").arg(file));
+        const PageStore store(file);
         QVector<QStringList> pages;
         for (int page = 1; page <= maxPage; ++page) {
-            const QStringList texts = PageDownload::readPage(file, page);
+            const QStringList texts = store.read(page);
             for (int channel = 1; channel <= group; ++channel)
                 checkedNumber(QStringLiteral("%1 [%2] %3")
-                                  .arg(file, PageDownload::sectionOf(page),
-                                       PageDownload::channelKeys().at(channel - 1)),
+                                  .arg(file, PageStore::sectionOf(page),
+                                       PageStore::channelKeys().at(channel - 1)),
                               texts.at(channel - 1));
             pages.append(texts);
         }

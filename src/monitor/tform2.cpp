@@ -4,6 +4,7 @@
 #include "colors.h"
 #include "fixedwindow.h"
 #include "logview.h"
+#include "pagestore.h"
 #include "session.h"
 #include "widgetnames.h"
 
@@ -84,8 +85,8 @@ TForm2::TForm2(Session &session, QWidget *parent)
     m_panel->setGeometry(0, 0, ClientWidth, ClientHeight);
     buildLogs();
     buildDataPanel();
-    connect(&m_session, &Session::pageStoreChanged, this,
-            [this] { loadDataText(m_session.pageStoreFile()); });
+    connect(&m_session.pageStore(), &PageStore::changed, this,
+            [this] { loadDataText(m_session.pageStore().fileName()); });
 }
 
 void TForm2::buildLogs()

@@ -6,7 +6,6 @@
 #include "commandsends.h"
 #include "conversion.h"
 #include "frames.h"
-#include "inistore.h"
 #include "pagedownload.h"
 #include "panellayout.h"
 #include "session.h"
@@ -19,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVector>
 
@@ -51,7 +51,7 @@ int pageOf(const QString &section)
 } // namespace
 
 PagePanel::PagePanel(Session &session, BrightnessTab &editor, QWidget *parent)
-    : QFrame(parent), m_session(session), m_editor(editor)
+    : QFrame(parent), m_session(session), m_store(session.pageStore()), m_editor(editor)
 {
     named(this, QStringLiteral("Panel7"), QStringLiteral("KB-PAGE pages"));
     setFrameShape(QFrame::Panel);
@@ -128,11 +128,8 @@ QRadioButton *PagePanel::pageButton(int page) const
 void PagePanel::startUp()
 {
     m_maxPage->setText(QStringLiteral("4"));
-    m_session.state.CurrentPage = noPageText();
     checkQuietly(pageButton(1));
-    m_pageOneAtStart.reset();
-    Page_Data_Read(m_session.pageStoreFile(), sectionOf(1));
-    m_pageOneAtStart = editorLevels();
+    showLevels(m_store.start());
 }
 
 void PagePanel::pageButtonChecked(int page)
@@ -142,18 +139,9 @@ void PagePanel::pageButtonChecked(int page)
     } catch (...) {
         // The click has moved the check already; it goes back to the page that the editor
         // still holds, so the checked button always names the current page.
-        checkQuietly(pageButton(pageOf(m_session.state.CurrentPage)));
+        checkQuietly(pageButton(pageOf(m_store.currentPage())));
         throw;
     }
-}
-
-void PagePanel::checkPageButton(int page)
-{
-    QRadioButton *button = pageButton(page);
-    if (button->isChecked())
-        return;
-    pageSwitch(page);
-    checkQuietly(button);
 }
 
 void PagePanel::checkQuietly(QRadioButton *button)
@@ -164,17 +152,7 @@ void PagePanel::checkQuietly(QRadioButton *button)
 
 void PagePanel::pageSwitch(int page)
 {
-    const QString fileName = m_session.pageStoreFile();
-    QString &currentPage = m_session.state.CurrentPage;
-    if (currentPage != noPageText())
-        Page_Data_Make(fileName, currentPage, sectionOf(page));
-    else if (m_pageOneAtStart && editorLevels() != *m_pageOneAtStart)
-        Page_Data_Make(fileName, sectionOf(1), sectionOf(page));
-    else
-        Page_Data_Read(fileName, sectionOf(page));
-    currentPage = sectionOf(page);
-    m_pageOneAtStart.reset();
-    Q_EMIT m_session.pageStoreChanged();
+    showLevels(m_store.switchTo(page, editorLevels()));
 }
 
 QStringList PagePanel::editorLevels() const
@@ -190,22 +168,6 @@ void PagePanel::showLevels(const QStringList &levels)
     // Box texts only: the sliders stay where they are, and nothing is sent.
     for (int i = 0; i < ChannelCount; ++i)
         m_levels[std::size_t(i)]->setText(levels.at(i));
-}
-
-void PagePanel::Page_Data_Make(const QString &sName, const QString &sPage, const QString &sNextPage)
-{
-    // The eight keys in one replacement of the file: a page is saved whole or not at all. The
-    // page selected comes from the same reading of the file, read afresh for the write.
-    QList<IniStore::KeyValue> values;
-    for (int i = 0; i < ChannelCount; ++i)
-        values.append({PageDownload::channelKeys().at(i), m_levels[std::size_t(i)]->text()});
-    showLevels(IniStore(sName).writeKeysThenReadSection(
-        sPage, values, sNextPage, PageDownload::channelKeys(), defaultLevel()));
-}
-
-void PagePanel::Page_Data_Read(const QString &sName, const QString &sPage)
-{
-    showLevels(IniStore(sName).readSection(sPage, PageDownload::channelKeys(), defaultLevel()));
 }
 
 void PagePanel::SpinButton2UpClick()
@@ -237,7 +199,6 @@ void PagePanel::Button21Click()
 
 void PagePanel::Data_Send()
 {
-    const QString shownPage = m_session.state.CurrentPage;
     PageOn_Reg();
     const int maxPage = toInt(m_maxPage->text());
     // Past page 4 there is no page to send: the last one would go again with whatever the
@@ -246,12 +207,30 @@ void PagePanel::Data_Send()
     PageCount_Reg(maxPage);
     sendPageFrames(m_pageCountFrame, m_pageOnFrame); // the page count goes first
 
+    // The page on display goes with the editor's values. Every other page is a switch to it
+    // and back in the store: the first saves the editor, and the page goes with its values as
+    // loaded and is saved back. The window shows where that leaves the store: the page on
+    // display again, or the page where the download stopped.
+    const int shownPage = pageOf(m_store.currentPage());
+    QStringList levels = editorLevels();
+    bool switched = false;
+    const auto showWhereTheStoreIs = qScopeGuard([&] {
+        if (!switched)
+            return;
+        showLevels(levels);
+        checkQuietly(pageButton(pageOf(m_store.currentPage())));
+    });
     for (int page = 1; page <= maxPage; ++page) {
-        checkPageButton(page);
+        const bool away = page != shownPage;
+        if (away) {
+            levels = m_store.switchTo(page, levels);
+            switched = true;
+        }
         PageSelect_Reg(page);
-        PageValue_Reg();
+        PageValue_Reg(levels);
         sendPageFrames(m_pageSelectFrame, m_pageValueFrame);
-        checkPageButton(pageOf(shownPage));
+        if (away)
+            levels = m_store.switchTo(shownPage, levels);
     }
 }
 
@@ -270,10 +249,9 @@ void PagePanel::PageSelect_Reg(int selectpage)
     m_pageSelectFrame = protocol::pageSelect(selectpage);
 }
 
-void PagePanel::PageValue_Reg()
+void PagePanel::PageValue_Reg(const QStringList &levels)
 {
-    // The channels of the tab's selected group, CH1 first.
-    m_pageValueFrame = PageDownload::pageValues(editorLevels(), m_editor.groupRowCount());
+    m_pageValueFrame = PageDownload::pageValues(levels, m_editor.groupRowCount());
 }
 
 void PagePanel::sendPageFrames(const QByteArray &first, const QByteArray &second)

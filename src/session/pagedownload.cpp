@@ -2,40 +2,17 @@
 
 #include "conversion.h"
 #include "frames.h"
-#include "inistore.h"
-
-#include <QVector>
+#include "pagestore.h"
 
 namespace PageDownload {
 
-QString sectionOf(int page)
-{
-    return QStringLiteral("PAGE%1").arg(page);
-}
-
-const QStringList &channelKeys()
-{
-    static const QStringList keys{"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"};
-    return keys;
-}
-
-QString defaultLevel()
-{
-    return QStringLiteral("000");
-}
-
-QStringList readPage(const QString &storeFile, int page)
-{
-    return IniStore(storeFile).readSection(sectionOf(page), channelKeys(), defaultLevel());
-}
-
 void checkMaxPage(int maxPage)
 {
-    if (maxPage > PageCount)
+    if (maxPage > PageStore::PageCount)
         throw AppError(QStringLiteral("MAX PAGE %1: the page store holds %2 pages at most. "
                                       "Nothing was sent.")
                            .arg(maxPage)
-                           .arg(PageCount));
+                           .arg(PageStore::PageCount));
 }
 
 QByteArray pageValues(const QStringList &levelTexts, int channels)

@@ -1,24 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <QStringList>
+#include <QVector>
 
-// The page store and the page download without a window. The store holds four pages of
-// eight levels, section "PAGE1" .. "PAGE4", keys "CH1" .. "CH8", each the text of a level as
-// it was typed. The download sends PageCount and PageOn, then each page's PageSelect and
-// values, two frames a step (CommandSends::pageFrames).
+// The page download without a window, over the pages of a PageStore. The download sends
+// PageCount and PageOn, then each page's PageSelect and values, two frames a step
+// (CommandSends::pageFrames).
 namespace PageDownload {
-
-constexpr int PageCount = 4;
-constexpr int ChannelsPerPage = 8;
-
-QString sectionOf(int page); // "PAGE1" .. "PAGE4"
-const QStringList &channelKeys();
-QString defaultLevel(); // "000": a missing file, section or key
-
-// The eight level texts of a page, CH1 first.
-QStringList readPage(const QString &storeFile, int page);
 
 // Past page 4 there is no page to send: throws AppError, before anything is sent.
 void checkMaxPage(int maxPage);

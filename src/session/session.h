@@ -12,7 +12,10 @@
 #include <QHostAddress>
 #include <QObject>
 #include <array>
+#include <memory>
 #include <type_traits>
+
+class PageStore;
 
 // What the session takes from outside: how sends pause and where datagrams go. The
 // program uses the real values; tests point them at recorders and at loopback.
@@ -51,10 +54,6 @@ struct ProgramState
     int ServerPort = 3000;
     QString ClientIP;
     int ClientPort = 0;
-
-    // Page programming: the section of the page the "KB-PAGE" editor holds, "PAGE1" ..
-    // "PAGE4", or "START" while no page is current.
-    QString CurrentPage = QStringLiteral("START");
 };
 
 // Holds a flag set for one scope and puts back what it was (the test sweep sets
@@ -91,6 +90,8 @@ public:
     const PauseFunction &pause() const { return m_options.pause; }
     QHostAddress broadcastAddress() const { return m_options.broadcastAddress; }
     QString pageStoreFile() const { return m_options.pageStoreFile; }
+    // The page store, and the page the "KB-PAGE" editor holds.
+    PageStore &pageStore() { return *m_pageStore; }
 
     TextLog &txLog() { return m_txLog; }
     TextLog &rxHexLog() { return m_rxHexLog; }
@@ -119,10 +120,6 @@ public:
     // Runs one handler that no signal starts (a close event): errors go to the error box.
     void runHandler(const std::function<void()> &handler) { runGuarded(m_messages, handler); }
 
-Q_SIGNALS:
-    // After each page switch, for whoever shows the page store file (pageStoreFile()).
-    void pageStoreChanged();
-
 private:
     MessageSink &m_messages;
     SessionOptions m_options;
@@ -134,4 +131,5 @@ private:
     TextLog m_rxHexLog;
     TextLog m_rxTextLog;
     FrameSender m_sender;
+    std::unique_ptr<PageStore> m_pageStore;
 };

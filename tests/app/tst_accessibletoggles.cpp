@@ -4,6 +4,7 @@
 
 #include "mainwindowbench.h"
 #include "netrig.h"
+#include "pagestore.h"
 #include "tform3.h"
 
 #include <QAbstractButton>
@@ -108,7 +109,7 @@ QString tst_AccessibleToggles::effect(Effect kind)
         return QStringLiteral("%1 rows enabled").arg(enabled);
     }
     case Effect::Page:
-        return QStringLiteral("%1 current").arg(bench->session().state.CurrentPage);
+        return QStringLiteral("%1 current").arg(bench->session().pageStore().currentPage());
     }
     return QString();
 }

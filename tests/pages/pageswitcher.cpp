@@ -7,6 +7,7 @@
 // and "S" once the switch is through, each on a line of its own.
 
 #include "formdriver.h"
+#include "pagestore.h"
 #include "session.h"
 #include "tform1.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char *argv[])
         }
         // Before the first switch the editor holds page 1, saved when it was edited: as a save
         // of the values it holds, it leaves the file's page 1 as it is when it was not.
-        const QString current = session.state.CurrentPage;
+        const QString current = session.pageStore().currentPage();
         const QString leaving =
             current == QStringLiteral("START") ? QStringLiteral("PAGE1") : current;
         QByteArray line = "W\t" + leaving.toUtf8();
@@ -86,7 +87,7 @@ int main(int argc, char *argv[])
         report(line);
         const int page = (shown + random.bounded(1, 4) - 1) % 4 + 1; // any page but this one
         clickControl(pageButton(page));
-        if (session.state.CurrentPage != QStringLiteral("PAGE%1").arg(page)) {
+        if (session.pageStore().currentPage() != QStringLiteral("PAGE%1").arg(page)) {
             std::fprintf(stderr, "the switch to page %d did not happen\n", page);
             return 1;
         }

@@ -6,6 +6,7 @@
 #include "logview.h"
 #include "modalmessages.h"
 #include "pagepanel.h"
+#include "pagestore.h"
 #include "textlog.h"
 #include "tform2.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -92,6 +94,19 @@ const QString Page1Edited = valuesHex("4D 00 02 00 03 00 04 00 05 00 06 00 07 00
 const QString Page2Values = valuesHex("E7 03 00 00 00 01 05 00 0A 00 14 00 1E 00 28 00");
 const QString Page3Values = valuesHex("2C 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
 const QString Page4Values = valuesHex("00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+
+// The values frame of eight level texts, each two bytes, low byte first.
+QString valuesOf(const QStringList &levels)
+{
+    QStringList pairs;
+    for (const QString &level : levels) {
+        const int value = level.toInt();
+        pairs << QStringLiteral("%1 %2")
+                     .arg(value & 0xFF, 2, 16, QLatin1Char('0'))
+                     .arg((value >> 8) & 0xFF, 2, 16, QLatin1Char('0'));
+    }
+    return valuesHex(pairs.join(u' '));
+}
 
 QByteArray readFile(const QString &path)
 {
@@ -224,10 +239,16 @@ public:
     }
 
     QString storePath() { return session().pageStoreFile(); }
-    QString currentPage() { return session().state.CurrentPage; }
+    QString currentPage() { return session().pageStore().currentPage(); }
     bool writeStore(const QByteArray &bytes) { return writeFile(storePath(), bytes); }
     QByteArray store() { return readFile(storePath()); }
 
+    // The panel started afresh over the store as it now is: no page current.
+    void startUp()
+    {
+        form().findChild<PagePanel *>()->startUp();
+        pagesChecked.clear();
+    }
     // Page 1 of the store current, as after a switch to it.
     void makePageOneCurrent()
     {
@@ -290,6 +311,8 @@ private Q_SLOTS:
     void download_data();
     void download();
     void downloadStepsThroughPagesAndBack();
+    void downloadSendsTheEditorAndTheStore_data();
+    void downloadSendsTheEditorAndTheStore();
     void downloadFollowsTheChannelGroup();
     void downloadToTickedTargetsOnly();
     void downloadEndsAtAPageThatIsNoNumber();
@@ -419,7 +442,7 @@ void tst_PagePanel::startUpLoadsPageOneAndWritesNothing()
     const PageControls controls(&form);
     QCOMPARE(controls.levels(), QStringList({"1234", "", "7", "08", "500", "600", "700", "800"}));
     QCOMPARE(controls.checkedPage(), 1);
-    QCOMPARE(bench.session().state.CurrentPage, QStringLiteral("START"));
+    QCOMPARE(bench.session().pageStore().currentPage(), QStringLiteral("START"));
     QCOMPARE(controls.maxPageBox()->text(), QStringLiteral("4"));
     // The other tabs start at "000" as before.
     QCOMPARE(control<QLineEdit>(&form, QStringLiteral("Memo1"))->text(), QStringLiteral("000"));
@@ -466,9 +489,9 @@ void tst_PagePanel::firstSwitchKeepsEditsOfPageOne()
         typeInto(controls.levelBox(entry.section(u':', 0, 0).toInt()), entry.section(u':', 1));
     const QStringList edited = controls.levels();
 
-    QSignalSpy reloads(&bench.session(), &Session::pageStoreChanged);
+    QSignalSpy reloads(&bench.session().pageStore(), &PageStore::changed);
     controls.clickPage(3);
-    QCOMPARE(bench.session().state.CurrentPage, QStringLiteral("PAGE3"));
+    QCOMPARE(bench.session().pageStore().currentPage(), QStringLiteral("PAGE3"));
     QCOMPARE(reloads.size(), 1);
     QCOMPARE(QFile::exists(path), !afterSwitch.isEmpty());
     QCOMPARE(readFile(path), afterSwitch);
@@ -550,7 +573,7 @@ void tst_PagePanel::switchToTheCheckedPageDoesNothing()
     QVERIFY(rig.writeStore(DownloadStore));
     rig.clickPage(2);
     rig.typeLevels({"5", "6"});
-    QSignalSpy reloads(&rig.session(), &Session::pageStoreChanged);
+    QSignalSpy reloads(&rig.session().pageStore(), &PageStore::changed);
     rig.clickPage(2);
     rig.pageButton(2)->setChecked(true);
     QCOMPARE(reloads.size(), 0);
@@ -634,7 +657,7 @@ void tst_PagePanel::unwritableStoreFailsTheSwitchAtItsFirstStep()
     rig.typeLevels({"1", "2", "3"});
     // Running as root, only a directory in the file's place keeps the write out.
     QVERIFY(QDir().mkdir(rig.storePath()));
-    QSignalSpy reloads(&rig.session(), &Session::pageStoreChanged);
+    QSignalSpy reloads(&rig.session().pageStore(), &PageStore::changed);
     const QStringList before = rig.levels();
 
     rig.clickPage(3);
@@ -660,22 +683,20 @@ void tst_PagePanel::download_data()
     QTest::addColumn<bool>("udp");
     QTest::addColumn<int>("maxPage");
     QTest::addColumn<QStringList>("frames");
-    QTest::addColumn<QList<int>>("pagesChecked");
 
-    const QList<std::tuple<int, QStringList, QList<int>>> downloads{
-        {0, {pageCountHex(0), PageOnHex}, {}},
-        {1, {pageCountHex(1), PageOnHex, pageSelectHex(1), Page1Edited}, {}},
+    const QList<std::tuple<int, QStringList>> downloads{
+        {0, {pageCountHex(0), PageOnHex}},
+        {1, {pageCountHex(1), PageOnHex, pageSelectHex(1), Page1Edited}},
         {4,
          {pageCountHex(4), PageOnHex, pageSelectHex(1), Page1Edited, pageSelectHex(2), Page2Values,
-          pageSelectHex(3), Page3Values, pageSelectHex(4), Page4Values},
-         {2, 1, 3, 1, 4, 1}},
+          pageSelectHex(3), Page3Values, pageSelectHex(4), Page4Values}},
     };
     const QList<std::tuple<const char *, bool, bool>> links{
         {"serial", true, false}, {"udp", false, true}, {"both links", true, true}};
-    for (const auto &[maxPage, frames, checked] : downloads) {
+    for (const auto &[maxPage, frames] : downloads) {
         for (const auto &[linkName, serial, udp] : links) {
             QTest::addRow("MAX PAGE %d, %s", maxPage, linkName)
-                << serial << udp << maxPage << frames << checked;
+                << serial << udp << maxPage << frames;
         }
     }
 }
@@ -686,7 +707,6 @@ void tst_PagePanel::download()
     QFETCH(bool, udp);
     QFETCH(int, maxPage);
     QFETCH(QStringList, frames);
-    QFETCH(QList<int>, pagesChecked);
 
     PageRig rig;
     QVERIFY(rig.writeStore(DownloadStore));
@@ -716,7 +736,7 @@ void tst_PagePanel::download()
     // No pauses and no log lines; back on page 1, which went out with its edit.
     QVERIFY(rig.pauses.pauses.isEmpty());
     QVERIFY(rig.txLines().isEmpty());
-    QCOMPARE(rig.pagesChecked, pagesChecked);
+    QCOMPARE(rig.pagesChecked, QList<int>()); // the buttons do not step
     QCOMPARE(rig.checkedPage(), 1);
     QCOMPARE(rig.currentPage(), QStringLiteral("PAGE1"));
     QCOMPARE(rig.levelBox(1)->text(), QStringLiteral("77"));
@@ -742,7 +762,7 @@ void tst_PagePanel::downloadStepsThroughPagesAndBack()
     rig.typeLevels({"301", "302"});
 
     rig.dataSend();
-    QCOMPARE(rig.pagesChecked, QList<int>({1, 3, 2, 3, 4, 3}));
+    QCOMPARE(rig.pagesChecked, QList<int>()); // the buttons do not step
     QCOMPARE(rig.checkedPage(), 3);
     QCOMPARE(rig.currentPage(), QStringLiteral("PAGE3"));
     // Page 3 went out with the editor's values, which the first switch saved.
@@ -756,6 +776,90 @@ void tst_PagePanel::downloadStepsThroughPagesAndBack()
     QCOMPARE(rig.datagramsAt(rig.datagrams(10), QStringLiteral("127.0.0.2")), expected);
     QVERIFY(rig.store().contains("[PAGE3]\nCH1=301\nCH2=302\nCH3=000\n"));
     QCOMPARE(rig.levels(), QStringList({"301", "302", "000", "000", "000", "000", "000", "000"}));
+}
+
+// Each page goes out with the editor's values when it is the page on display (page 1 while
+// none is current) and with its section's values otherwise; the window ends on the page it
+// showed, and the store as the switches to each page and back leave it.
+void tst_PagePanel::downloadSendsTheEditorAndTheStore_data()
+{
+    QTest::addColumn<int>("current"); // 0: no page current
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<int>("maxPage");
+    QTest::addColumn<QList<QStringList>>("sent"); // the levels of each page, page 1 first
+    QTest::addColumn<int>("endPage");             // 0: still none
+    QTest::addColumn<QByteArray>("store");
+
+    const QStringList page1{"1", "2", "3", "4", "5", "6", "7", "8"};
+    const QStringList page2{"999", "0", "256", "5", "10", "20", "30", "40"};
+    const QStringList page3{"300", "000", "000", "000", "000", "000", "000", "000"};
+    const QStringList page4(8, QStringLiteral("000"));
+    const QByteArray page3Filled = "CH1=300\nCH2=000\nCH3=000\nCH4=000\nCH5=000\nCH6=000\n"
+                                   "CH7=000\nCH8=000\n";
+    const QByteArray page4Added = "\n[PAGE4]\nCH1=000\nCH2=000\nCH3=000\nCH4=000\nCH5=000\n"
+                                  "CH6=000\nCH7=000\nCH8=000\n";
+    const QByteArray page1Edited = QByteArray(DownloadStore).replace("CH1=1\n", "CH1=77\n");
+
+    QTest::newRow("none current, edited, MAX PAGE 1")
+        << 0 << QStringList{"77"} << 1
+        << QList<QStringList>{QStringList(page1).replaceInStrings(QRegularExpression("^1$"), "77")}
+        << 0 << DownloadStore;
+    QTest::newRow("none current, untouched, MAX PAGE 2")
+        << 0 << QStringList() << 2 << QList<QStringList>{page1, page2} << 1 << DownloadStore;
+    QTest::newRow("none current, edited, MAX PAGE 4")
+        << 0 << QStringList{"77"} << 4
+        << QList<QStringList>{QStringList(page1).replaceInStrings(QRegularExpression("^1$"), "77"),
+                              page2, page3, page4}
+        << 1 << QByteArray(page1Edited).replace("CH1=300\n", page3Filled) + page4Added;
+    QTest::newRow("page 3 current, edited, MAX PAGE 2")
+        << 3 << QStringList{"301", "302"} << 2 << QList<QStringList>{page1, page2} << 3
+        << QByteArray(DownloadStore)
+               .replace("CH1=300\n", QByteArray(page3Filled)
+                                         .replace("CH1=300", "CH1=301")
+                                         .replace("CH2=000", "CH2=302"));
+    QTest::newRow("page 2 current, edited, MAX PAGE 4")
+        << 2 << QStringList{"5", "6"} << 4
+        << QList<QStringList>{page1, QStringList{"5", "6"} + page2.mid(2), page3, page4} << 2
+        << QByteArray(DownloadStore)
+                   .replace("CH1=999\nCH2=0\n", "CH1=5\nCH2=6\n")
+                   .replace("CH1=300\n", page3Filled) +
+               page4Added;
+}
+
+void tst_PagePanel::downloadSendsTheEditorAndTheStore()
+{
+    QFETCH(int, current);
+    QFETCH(QStringList, typed);
+    QFETCH(int, maxPage);
+    QFETCH(QList<QStringList>, sent);
+    QFETCH(int, endPage);
+    QFETCH(QByteArray, store);
+
+    PageRig rig({QStringLiteral("127.0.0.2")});
+    QVERIFY(rig.writeStore(DownloadStore));
+    rig.startUp();
+    if (current)
+        rig.clickPage(current);
+    QVERIFY(rig.activateUdp());
+    rig.typeLevels(typed);
+    const QStringList shown = rig.levels();
+    rig.setMaxPage(QString::number(maxPage));
+
+    rig.dataSend();
+    QVERIFY(rig.messages.errors.isEmpty());
+    QStringList expected{pageCountHex(maxPage), PageOnHex};
+    for (int page = 1; page <= maxPage; ++page)
+        expected << pageSelectHex(page) << valuesOf(sent.at(page - 1));
+    QCOMPARE(rig.datagramsAt(rig.datagrams(int(expected.size())), QStringLiteral("127.0.0.2")),
+             expected);
+    QCOMPARE(rig.datagramRest().size(), 0);
+    QVERIFY(rig.txLines().isEmpty());
+    QCOMPARE(rig.checkedPage(), endPage ? endPage : 1);
+    QCOMPARE(rig.currentPage(), endPage ? PagePanel::sectionOf(endPage) : QStringLiteral("START"));
+    QCOMPARE(rig.levels(), shown);
+    QCOMPARE(rig.store(), store);
+    if (endPage) // the DATA memo follows each switch in the store
+        QCOMPARE(rig.dataMemo(), QString::fromLatin1(store));
 }
 
 void tst_PagePanel::downloadFollowsTheChannelGroup()
@@ -794,11 +898,12 @@ void tst_PagePanel::downloadToTickedTargetsOnly()
     rig.click(QStringLiteral("CheckBox17")); // "IP ALL" off
     rig.setMaxPage(QStringLiteral("2"));
 
-    // Nothing ticked: nothing goes out, no box, and the pages still step.
+    // Nothing ticked: nothing goes out, no box, and the pages still go through the store.
     rig.dataSend();
     QCOMPARE(rig.datagramRest().size(), 0);
     QVERIFY(rig.messages.errors.isEmpty() && rig.messages.messages.isEmpty());
-    QCOMPARE(rig.pagesChecked, QList<int>({2, 1}));
+    QCOMPARE(rig.currentPage(), QStringLiteral("PAGE1"));
+    QCOMPARE(rig.checkedPage(), 1);
 
     rig.session().targets().setChecked(1, true); // 127.0.0.10
     rig.dataSend();
@@ -937,7 +1042,7 @@ void tst_PagePanel::oneBoxThroughTheWindow()
         QVERIFY(boxes.shown.first().contains(QDir::toNativeSeparators(path)));
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(controls.checkedPage(), 2);
-    QCOMPARE(bench.session().state.CurrentPage, QStringLiteral("PAGE2"));
+    QCOMPARE(bench.session().pageStore().currentPage(), QStringLiteral("PAGE2"));
     QCOMPARE(controls.levels(), levels);
     QCOMPARE(controls.maxPageBox()->text(), maxPage);
     QCOMPARE(bench.receiver().drain(100).size(), 0);
