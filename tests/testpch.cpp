@@ -1,0 +1,1 @@
+// The precompiled header's own unit: the headers are the whole of it.
