@@ -5,7 +5,8 @@
 Session::Session(MessageSink &messages, SessionOptions options, QObject *parent)
     : QObject(parent), m_messages(messages), m_options(std::move(options)),
       m_udp(m_options.udpDestinationPort),
-      m_sender(m_serial, m_udp, m_targets, m_txLog, m_messages, m_options.pause)
+      m_sender(m_serial, m_udp, m_targets, m_tcpListener, m_txLog, m_messages, m_options.pause,
+               m_options.broadcastAddress)
 {
     connect(&m_serial, &SerialLink::received, this, [this](const QByteArray &bytes) {
         ReceiveLines::appendSerialChunk(bytes, m_rxTextLog, m_rxHexLog);
