@@ -71,7 +71,7 @@ enum class SendKind
 {
     Level,          // a channel slider or the text level slider
     MasterLevel,    // a master slider moving its rows
-    Command,        // a row of the multi-channel "SEND", "CH ON/OFF", "COMFORM", raw frames
+    Command,        // a row of the multi-channel "SEND", "CH ON/OFF", "COMFORM", kseries-cli raw
     ParamRead,      // IP_Setup "Read", all but the MAC address
     ParamWrite,     // IP_Setup "Write"
     MacRead,        // IP_Setup "Read" of the MAC address
@@ -120,8 +120,8 @@ public:
     // From now on every send is routed as if the serial port were open (serialUp) and the
     // UDP link active (udpUp), and each write and datagram is reported instead of made:
     // nothing leaves, nothing pauses, nothing is logged. The TCP connections are the
-    // listener's own; a write to each is reported too. A write the closed serial port would
-    // refuse fails as it would.
+    // listener's own; a write to each is reported too. SerialAlways fails while serialUp is
+    // false, as the closed port would.
     void startDryRun(bool serialUp, bool udpUp, DeliveryReport report);
 
     MessageSink &messages() { return m_messages; }
