@@ -33,32 +33,34 @@ SendOptions sendOptions(SendKind kind)
     using Rule = SendRule;
     using Pacing = UdpPacing;
     using Cut = DatagramCut;
-    constexpr int ReadPause = FrameSender::ParamReadSerialPauseMs;
     // clang-format off
-    //    links           + TCP  serial pause  UDP pacing             datagrams     logged "Not Connected!!"
+    // Each kind: its links and whether TCP connections too, the pause between two frames on
+    // the serial port, the UDP pacing, how datagrams are cut, whether the TX log gets lines,
+    // and whether the standard rule shows "Not Connected!!" with no link up.
+    //          links               TCP    ms  UDP pacing             datagrams      logged box
     switch (kind) {
     case SendKind::Level:
-        return {Rule::Standard,     false, 0,         Pacing::Standard,      Cut::PerGroup, true,  true};
+        return {Rule::Standard,     false, 0,  Pacing::Standard,      Cut::PerGroup, true,  true};
     case SendKind::MasterLevel:
-        return {Rule::BothLinks,    false, 0,         Pacing::EveryDatagram, Cut::PerGroup, true,  true};
+        return {Rule::BothLinks,    false, 0,  Pacing::EveryDatagram, Cut::PerGroup, true,  true};
     case SendKind::Command:
-        return {Rule::BothLinks,    false, 0,         Pacing::Standard,      Cut::PerGroup, true,  true};
+        return {Rule::BothLinks,    false, 0,  Pacing::Standard,      Cut::PerGroup, true,  true};
     case SendKind::ParamRead:
-        return {Rule::BothLinks,    false, ReadPause, Pacing::Standard,      Cut::PerGroup, true,  true};
+        return {Rule::BothLinks,    false, 10, Pacing::Standard,      Cut::PerGroup, true,  true};
     case SendKind::ParamWrite:
-        return {Rule::BothLinks,    false, 0,         Pacing::Standard,      Cut::PerGroup, true,  true};
+        return {Rule::BothLinks,    false, 0,  Pacing::Standard,      Cut::PerGroup, true,  true};
     case SendKind::MacRead:
-        return {Rule::SerialOnly,   true,  0,         Pacing::Standard,      Cut::PerGroup, false, true};
+        return {Rule::SerialOnly,   true,  0,  Pacing::Standard,      Cut::PerGroup, false, true};
     case SendKind::PageDownload:
-        return {Rule::BothLinks,    false, 0,         Pacing::None,          Cut::PerFrame, false, true};
+        return {Rule::BothLinks,    false, 0,  Pacing::None,          Cut::PerFrame, false, true};
     case SendKind::BlinkSet:
-        return {Rule::Standard,     false, 0,         Pacing::Standard,      Cut::PerGroup, false, true};
+        return {Rule::Standard,     false, 0,  Pacing::Standard,      Cut::PerGroup, false, true};
     case SendKind::ChaseStep:
-        return {Rule::Standard,     false, 0,         Pacing::None,          Cut::PerGroup, false, false};
+        return {Rule::Standard,     false, 0,  Pacing::None,          Cut::PerGroup, false, false};
     case SendKind::BlinkStop:
-        return {Rule::SerialAlways, false, 0,         Pacing::Standard,      Cut::PerGroup, false, true};
+        return {Rule::SerialAlways, false, 0,  Pacing::Standard,      Cut::PerGroup, false, true};
     case SendKind::BroadcastProbe:
-        return {Rule::Broadcast,    false, 0,         Pacing::EveryDatagram, Cut::PerGroup, false, true};
+        return {Rule::Broadcast,    false, 0,  Pacing::EveryDatagram, Cut::PerGroup, false, true};
     }
     // clang-format on
     Q_UNREACHABLE();

@@ -108,7 +108,6 @@ class FrameSender
 {
 public:
     static constexpr int DatagramPauseMs = 1;
-    static constexpr int ParamReadSerialPauseMs = 10;
 
     FrameSender(SerialLink &serial, UdpLink &udp, TargetList &targets, TcpListener &tcp,
                 TextLog &txLog, MessageSink &messages, PauseFunction pause,
