@@ -375,9 +375,7 @@ PreparedCommand CliCommands::prepare(const QStringList &arguments)
     }
     if (name == QLatin1String("raw")) {
         const QByteArray bytes = hexPairs(parser.positional(1, 1 << 20));
-        CommandSends::Send send{{{QStringLiteral("RAW : "), bytes}}, {}};
-        send.options.rule = SendRule::BothLinks;
-        return {sendOne(send), {}};
+        return {sendOne({{{QStringLiteral("RAW : "), bytes}}, SendKind::Command}), {}};
     }
     if (name == QLatin1String("wait")) {
         const int ms = checkedNumber(QStringLiteral("MS"), parser.positional(1, 1)[0], 0, 3600000);

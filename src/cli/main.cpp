@@ -65,9 +65,21 @@ void openLinks(Session &session, const LinkOptions &links)
 // Each frame the dry run would send, and where.
 void printDelivery(const Delivery &delivery, const LinkOptions &links)
 {
-    const QString where =
-        delivery.serial ? QStringLiteral("serial %1").arg(links.serialDevice)
-                        : QStringLiteral("udp %1:%2").arg(delivery.address).arg(links.udpPort);
+    QString where;
+    switch (delivery.link) {
+    case DeliveryLink::Serial:
+        where = QStringLiteral("serial %1").arg(links.serialDevice);
+        break;
+    case DeliveryLink::Udp:
+        where = QStringLiteral("udp %1:%2").arg(delivery.address).arg(links.udpPort);
+        break;
+    case DeliveryLink::Broadcast:
+        where = QStringLiteral("broadcast %1:%2").arg(delivery.address).arg(links.udpPort);
+        break;
+    case DeliveryLink::Tcp:
+        where = QStringLiteral("tcp %1").arg(delivery.address);
+        break;
+    }
     printLine(stdout, where + QStringLiteral(" : ") + protocol::hexRendering(delivery.bytes));
 }
 

@@ -3,6 +3,7 @@
 #include "pause.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -11,6 +12,7 @@
 class MessageSink;
 class SerialLink;
 class TargetList;
+class TcpListener;
 class TextLog;
 class UdpLink;
 
@@ -25,11 +27,16 @@ using FrameGroup = QVector<LabeledFrame>;
 // Standard: serial if open, else UDP, else "Not Connected!!".
 // BothLinks: serial if open, then UDP as well if active; silent when neither is up.
 // SerialOnly: serial if open, never UDP; silent otherwise.
+// SerialAlways: serial without asking whether the port is open: a closed port ends the send
+// with its own error.
+// Broadcast: the broadcast address if UDP is active, never a target; silent otherwise.
 enum class SendRule
 {
     Standard,
     BothLinks,
-    SerialOnly
+    SerialOnly,
+    SerialAlways,
+    Broadcast
 };
 
 // When a 1 ms pause follows a datagram: Standard only under "IP ALL";
@@ -51,18 +58,46 @@ enum class DatagramCut
 struct SendOptions
 {
     SendRule rule = SendRule::Standard;
-    int serialPauseMs = 0; // between two frames on the serial port
+    bool tcpConnections = false; // also to every TCP connection while the listener runs
+    int serialPauseMs = 0;       // between two frames on the serial port
     UdpPacing pacing = UdpPacing::Standard;
     DatagramCut datagrams = DatagramCut::PerGroup;
     bool logging = true;
     bool reportNotConnected = true; // the standard rule's message box
 };
 
-// One write a dry run would have made: to the serial port, or a datagram to a target entry.
+// Every family of sends in the program. Where each goes is sendOptions(): one table.
+enum class SendKind
+{
+    Level,          // a channel slider or the text level slider
+    MasterLevel,    // a master slider moving its rows
+    Command,        // a row of the multi-channel "SEND", "CH ON/OFF", "COMFORM", kseries-cli raw
+    ParamRead,      // IP_Setup "Read", all but the MAC address
+    ParamWrite,     // IP_Setup "Write"
+    MacRead,        // IP_Setup "Read" of the MAC address
+    PageDownload,   // two frames of the page download
+    BlinkSet,       // a step of the blink test, or its end
+    ChaseStep,      // one channel of the chase test
+    BlinkStop,      // the blink test's "Stop"
+    BroadcastProbe, // the probe that wakes the controllers on the network
+};
+
+SendOptions sendOptions(SendKind kind);
+
+// Where a write of a dry run would have gone.
+enum class DeliveryLink
+{
+    Serial,
+    Udp,       // a datagram to a target entry
+    Broadcast, // a datagram to the broadcast address
+    Tcp        // a write to one TCP connection
+};
+
+// One write a dry run would have made.
 struct Delivery
 {
-    bool serial = false;
-    QString address; // the target entry of a datagram
+    DeliveryLink link = DeliveryLink::Serial;
+    QString address; // the target entry, the broadcast address or the TCP peer; empty on serial
     QByteArray bytes;
 };
 using DeliveryReport = std::function<void(const Delivery &)>;
@@ -74,14 +109,18 @@ class FrameSender
 public:
     static constexpr int DatagramPauseMs = 1;
 
-    FrameSender(SerialLink &serial, UdpLink &udp, TargetList &targets, TextLog &txLog,
-                MessageSink &messages, PauseFunction pause);
+    FrameSender(SerialLink &serial, UdpLink &udp, TargetList &targets, TcpListener &tcp,
+                TextLog &txLog, MessageSink &messages, PauseFunction pause,
+                QHostAddress broadcastAddress);
 
+    void send(const FrameGroup &group, SendKind kind) { sendGroup(group, sendOptions(kind)); }
     void sendGroup(const FrameGroup &group, const SendOptions &options = {});
 
     // From now on every send is routed as if the serial port were open (serialUp) and the
     // UDP link active (udpUp), and each write and datagram is reported instead of made:
-    // nothing leaves, nothing pauses, nothing is logged.
+    // nothing leaves, nothing pauses, nothing is logged. The TCP connections are the
+    // listener's own; a write to each is reported too. SerialAlways fails while serialUp is
+    // false, as the closed port would.
     void startDryRun(bool serialUp, bool udpUp, DeliveryReport report);
 
     MessageSink &messages() { return m_messages; }
@@ -89,9 +128,12 @@ public:
 private:
     void writeSerial(const FrameGroup &group, const SendOptions &options);
     void sendToTargets(const FrameGroup &group, const SendOptions &options);
+    void sendToBroadcast(const FrameGroup &group, const SendOptions &options);
+    void writeToConnections(const FrameGroup &group, const SendOptions &options);
     void log(const FrameGroup &group);
     bool serialUp() const;
     bool udpUp() const;
+    bool pausesAfterEachDatagram(const SendOptions &options) const;
     void writeToSerial(const QByteArray &bytes);
     void sendDatagram(const QByteArray &datagram, const QString &address);
     void pause(int milliseconds);
@@ -99,9 +141,11 @@ private:
     SerialLink &m_serial;
     UdpLink &m_udp;
     TargetList &m_targets;
+    TcpListener &m_tcp;
     TextLog &m_txLog;
     MessageSink &m_messages;
     PauseFunction m_pause;
+    QHostAddress m_broadcastAddress;
     struct DryRun
     {
         bool serialUp = false;

@@ -298,10 +298,15 @@ void SerialLink::close()
     Q_EMIT closed();
 }
 
+AppError SerialLink::notOpenError() const
+{
+    return portError(m_settings.portName, QStringLiteral("port not open"));
+}
+
 void SerialLink::write(const QByteArray &bytes)
 {
     if (!m_port.isOpen())
-        throw portError(m_settings.portName, QStringLiteral("port not open"));
+        throw notOpenError();
     m_writing = true;
     bool ok = m_port.write(bytes) == bytes.size();
     while (ok && m_port.bytesToWrite() > 0)

@@ -4,6 +4,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+class AppError;
+
 // Settings of the serial link; the defaults are those of the bench set-up.
 struct SerialSettings
 {
@@ -39,6 +41,8 @@ public:
 
     // Blocks until the bytes are handed to the port.
     void write(const QByteArray &bytes);
+    // What a write to the closed port throws.
+    AppError notOpenError() const;
 
 Q_SIGNALS:
     void opened();

@@ -123,6 +123,14 @@ void TcpListener::stop()
         Q_EMIT listeningChanged(false);
 }
 
+QStringList TcpListener::peerAddresses() const
+{
+    QStringList addresses;
+    for (const Connection &connection : m_connections)
+        addresses.append(connection.address);
+    return addresses;
+}
+
 void TcpListener::writeToEach(const QVector<QByteArray> &frames)
 {
     // Held as it is for the whole loop: a connection that closes meanwhile is only
@@ -177,7 +185,7 @@ void TcpListener::take(int descriptor)
     }
     const QString address = plainAddress(socket->peerAddress());
     const quint16 port = socket->peerPort();
-    m_connections.append({socket, QStringLiteral("%1 port %2").arg(address).arg(port)});
+    m_connections.append({socket, address, QStringLiteral("%1 port %2").arg(address).arg(port)});
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { dropIncoming(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
     Q_EMIT clientConnected(address, port);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
 #include <QVector>
@@ -46,6 +47,8 @@ public:
     // Stops listening and closes every open connection.
     void stop();
 
+    // The controllers' addresses, one for each open connection, in the order they connected.
+    QStringList peerAddresses() const;
     // Writes the frames, one after the other, to each open connection in the order they
     // connected. Throws AppError at the first connection that cannot take them; the
     // connections after it receive nothing.
@@ -60,7 +63,8 @@ private:
     struct Connection
     {
         QTcpSocket *socket;
-        QString peer; // "a.b.c.d port p", kept for messages after the peer has gone
+        QString address; // plain dotted IPv4 for an IPv4 peer
+        QString peer;    // "a.b.c.d port p", kept for messages after the peer has gone
     };
 
     void acceptPending();

@@ -8,6 +8,5 @@ void sendBroadcastProbe(Session &session)
     UdpLink &udp = session.udp();
     if (!udp.isActive())
         udp.activate(session.state.UdpLocalPort);
-    udp.sendTo(protocol::broadcastProbe(), session.broadcastAddress());
-    session.pause()(FrameSender::DatagramPauseMs);
+    session.sender().send({{QString(), protocol::broadcastProbe()}}, SendKind::BroadcastProbe);
 }

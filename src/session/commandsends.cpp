@@ -6,18 +6,11 @@ namespace CommandSends {
 
 namespace {
 
-Send levelPair(quint8 mask, int level, protocol::LevelWidth width, const SendOptions &options)
+Send levelPair(quint8 mask, int level, protocol::LevelWidth width, SendKind kind)
 {
     const protocol::CommandPair pair = protocol::commandPair(mask, level, width);
     return {{{channelSelectLabel(), pair.channelSelect}, {brightValueLabel(), pair.brightValue}},
-            options};
-}
-
-SendOptions bothLinks()
-{
-    SendOptions options;
-    options.rule = SendRule::BothLinks;
-    return options;
+            kind};
 }
 
 } // namespace
@@ -44,50 +37,47 @@ QString comFormLabel()
 
 Send channelLevel(quint8 mask, int level, protocol::LevelWidth width)
 {
-    return levelPair(mask, level, width, SendOptions{});
+    return levelPair(mask, level, width, SendKind::Level);
 }
 
 Send masterLevel(quint8 mask, int level, protocol::LevelWidth width)
 {
-    SendOptions options = bothLinks();
-    options.pacing = UdpPacing::EveryDatagram;
-    return levelPair(mask, level, width, options);
+    return levelPair(mask, level, width, SendKind::MasterLevel);
 }
 
 Send channelSend(quint8 mask, int level, protocol::LevelWidth width)
 {
-    return levelPair(mask, level, width, bothLinks());
+    return levelPair(mask, level, width, SendKind::Command);
 }
 
 Send onOff(quint8 mask)
 {
-    return {{{onOffSelectLabel(), protocol::onOffSelect(mask)}}, bothLinks()};
+    return {{{onOffSelectLabel(), protocol::onOffSelect(mask)}}, SendKind::Command};
 }
 
 Send comForm()
 {
-    return {{{comFormLabel(), protocol::comForm()}}, bothLinks()};
+    return {{{comFormLabel(), protocol::comForm()}}, SendKind::Command};
 }
 
 Send textLevel(int value)
 {
-    return {{{brightValueLabel(), protocol::textLevel(value)}}, SendOptions{}};
+    return {{{brightValueLabel(), protocol::textLevel(value)}}, SendKind::Level};
 }
 
 Send blinkSet(const FrameGroup &set)
 {
-    SendOptions options;
-    options.logging = false;
-    return {set, options};
+    return {set, SendKind::BlinkSet};
+}
+
+Send blinkStop()
+{
+    return {TestFrames::blinkStop(), SendKind::BlinkStop};
 }
 
 Send chaseStep(int channel, bool on)
 {
-    SendOptions options;
-    options.pacing = UdpPacing::None;
-    options.logging = false;
-    options.reportNotConnected = false;
-    return {TestFrames::chaseStep(channel, on), options};
+    return {TestFrames::chaseStep(channel, on), SendKind::ChaseStep};
 }
 
 void runChasePass(FrameSender &sender, const PauseFunction &pause, bool on)
@@ -100,11 +90,7 @@ void runChasePass(FrameSender &sender, const PauseFunction &pause, bool on)
 
 Send pageFrames(const QByteArray &first, const QByteArray &second)
 {
-    SendOptions options = bothLinks();
-    options.pacing = UdpPacing::None;
-    options.datagrams = DatagramCut::PerFrame;
-    options.logging = false;
-    return {{{QString(), first}, {QString(), second}}, options};
+    return {{{QString(), first}, {QString(), second}}, SendKind::PageDownload};
 }
 
 } // namespace CommandSends

@@ -4,8 +4,9 @@
 #include "framesender.h"
 
 // The window's sends, one function per family: the frames with their TX log labels and the
-// options they go out with. The windows and kseries-cli both send through these, so a
-// command line and a window can never send differently.
+// kind of send they are, which says where they go (sendOptions()). The windows and
+// kseries-cli both send through these, so a command line and a window can never send
+// differently.
 namespace CommandSends {
 
 QString channelSelectLabel(); // "CH Select    : "
@@ -16,37 +17,38 @@ QString comFormLabel();       // "COMFORM : "
 struct Send
 {
     FrameGroup group;
-    SendOptions options;
+    SendKind kind;
 };
 
 inline void send(FrameSender &sender, const Send &send)
 {
-    sender.sendGroup(send.group, send.options);
+    sender.send(send.group, send.kind);
 }
 
-// A channel slider: the standard rule.
+// A channel slider.
 Send channelLevel(quint8 mask, int level, protocol::LevelWidth width);
-// A master slider: every link that is up, a pause after every datagram.
+// A master slider.
 Send masterLevel(quint8 mask, int level, protocol::LevelWidth width);
-// One row of the multi-channel "SEND": every link that is up.
+// One row of the multi-channel "SEND".
 Send channelSend(quint8 mask, int level, protocol::LevelWidth width);
 // "CH ON/OFF" "SEND": the lit channels.
 Send onOff(quint8 mask);
 Send comForm();
-// The text level slider: the standard rule.
+// The text level slider.
 Send textLevel(int value);
 
-// A blink test set (TestFrames): the standard rule, "Not Connected!!" included, no log lines.
+// A blink test set (TestFrames).
 Send blinkSet(const FrameGroup &set);
-// One chase step: the standard rule, silent when no link is up, no pauses, no log lines.
+// The blink test's "Stop".
+Send blinkStop();
+// One chase step.
 Send chaseStep(int channel, bool on);
 constexpr int ChaseStepPauseMs = 30;
 // Channels 1 to 8 switched on (or off) one after the other, each step followed by its pause,
 // sent or not.
 void runChasePass(FrameSender &sender, const PauseFunction &pause, bool on);
 
-// Two frames of the page download: every link that is up, one datagram a frame, no pause,
-// no log lines.
+// Two frames of the page download.
 Send pageFrames(const QByteArray &first, const QByteArray &second);
 
 } // namespace CommandSends

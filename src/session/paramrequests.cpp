@@ -31,40 +31,16 @@ QString ParamRequests::setupLabel(NetParam param)
 
 void ParamRequests::read(NetParam param)
 {
-    if (param == NetParam::Mac) {
-        readMac();
-        return;
-    }
-    SendOptions options;
-    options.rule = SendRule::BothLinks;
-    options.serialPauseMs = SerialReadPauseMs;
-    m_session.sender().sendGroup({{selectLabel(param), protocol::paramSelect(param)},
-                                  {checkLabel(param), protocol::paramReadRequest(param)}},
-                                 options);
+    m_session.sender().send({{selectLabel(param), protocol::paramSelect(param)},
+                             {checkLabel(param), protocol::paramReadRequest(param)}},
+                            param == NetParam::Mac ? SendKind::MacRead : SendKind::ParamRead);
 }
 
 void ParamRequests::write(NetParam param, const QByteArray &value)
 {
-    SendOptions options;
-    options.rule = SendRule::BothLinks;
-    m_session.sender().sendGroup({{selectLabel(param), protocol::paramSelect(param)},
-                                  {setupLabel(param), protocol::paramWrite(value)}},
-                                 options);
-}
-
-void ParamRequests::readMac()
-{
-    const QByteArray select = protocol::paramSelect(NetParam::Mac);
-    const QByteArray request = protocol::paramReadRequest(NetParam::Mac);
-    SendOptions options;
-    options.rule = SendRule::SerialOnly;
-    options.logging = false;
-    m_session.sender().sendGroup({{selectLabel(NetParam::Mac), select},
-                                  {checkLabel(NetParam::Mac), request}},
-                                 options);
-    TcpListener &listener = m_session.tcpListener();
-    if (listener.isListening())
-        listener.writeToEach({select, request});
+    m_session.sender().send({{selectLabel(param), protocol::paramSelect(param)},
+                             {setupLabel(param), protocol::paramWrite(value)}},
+                            SendKind::ParamWrite);
 }
 
 int ParamRequests::boxCount(NetParam param)

@@ -16,11 +16,9 @@ class Session;
 class ParamRequests
 {
 public:
-    static constexpr int SerialReadPauseMs = 10;
-
     explicit ParamRequests(Session &session) : m_session(session) {}
 
-    // The MAC read departs: serial port and every TCP connection, never UDP, no log lines.
+    // The MAC read departs as its own kind of send (SendKind::MacRead).
     void read(protocol::NetParam param);
     void write(protocol::NetParam param, const QByteArray &value);
 
@@ -41,7 +39,5 @@ public:
     static std::optional<protocol::NetParam> paramOf(const QString &caption);
 
 private:
-    void readMac();
-
     Session &m_session;
 };

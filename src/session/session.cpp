@@ -6,7 +6,8 @@
 Session::Session(MessageSink &messages, SessionOptions options, QObject *parent)
     : QObject(parent), m_messages(messages), m_options(std::move(options)),
       m_udp(m_options.udpDestinationPort),
-      m_sender(m_serial, m_udp, m_targets, m_txLog, m_messages, m_options.pause),
+      m_sender(m_serial, m_udp, m_targets, m_tcpListener, m_txLog, m_messages, m_options.pause,
+               m_options.broadcastAddress),
       m_pageStore(std::make_unique<PageStore>(m_options.pageStoreFile))
 {
     connect(&m_serial, &SerialLink::received, this, [this](const QByteArray &bytes) {

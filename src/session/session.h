@@ -88,7 +88,6 @@ public:
     FrameSender &sender() { return m_sender; }
     MessageSink &messages() { return m_messages; }
     const PauseFunction &pause() const { return m_options.pause; }
-    QHostAddress broadcastAddress() const { return m_options.broadcastAddress; }
     QString pageStoreFile() const { return m_options.pageStoreFile; }
     // The page store, and the page the "KB-PAGE" editor holds.
     PageStore &pageStore() { return *m_pageStore; }

@@ -35,9 +35,9 @@ FrameGroup blinkEnd()
     return pairs({{BlinkEndMask, 0}});
 }
 
-protocol::CommandPair blinkStop()
+FrameGroup blinkStop()
 {
-    return protocol::commandPair(BlinkStopMask, 0, protocol::LevelWidth::OneByte);
+    return pairs({{BlinkStopMask, 0}});
 }
 
 FrameGroup chaseStep(int channel, bool on)

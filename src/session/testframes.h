@@ -16,7 +16,7 @@ constexpr int FullLevel = 0xFF;
 FrameGroup blinkStepA(); // group 1 lit, group 2 dark
 FrameGroup blinkStepB(); // group 1 dark, group 2 lit
 FrameGroup blinkEnd();
-protocol::CommandPair blinkStop();          // written to the serial port only
+FrameGroup blinkStop();                     // channels 1 and 2 at 0
 FrameGroup chaseStep(int channel, bool on); // channel 1..8 at full level or at 0
 
 } // namespace TestFrames

@@ -41,9 +41,7 @@ void BlinkTest::Button27Click()
     m_timer3->setEnabled(false);
     // Serial only, whatever the link mode, and without asking first whether the port is
     // open: a closed port ends this with the port's own error.
-    const protocol::CommandPair stop = TestFrames::blinkStop();
-    m_session.serial().write(stop.channelSelect);
-    m_session.serial().write(stop.brightValue);
+    CommandSends::send(m_session.sender(), CommandSends::blinkStop());
 }
 
 void BlinkTest::Button25Click()

@@ -1,7 +1,10 @@
 #include "formdriver.h"
 #include "frames.h"
 #include "messagesink.h"
+#include "netrig.h"
 #include "sessionbench.h"
+
+#include <QTcpSocket>
 
 #include <QTest>
 
@@ -14,21 +17,16 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void serialOnlyStandardRule();
-    void serialWinsOverUdpUnderStandardRule();
-    void bothLinksSendAndLogTwice();
+    // Every kind of send in the program: with the links that are up, where its frames go.
+
+    void routes_data();
+    void routes();
     void udpTargets_data();
     void udpTargets();
     void emptySelectionStillLogs();
-    void neitherLinkUp_data();
-    void neitherLinkUp();
     void badEntryEndsTheSend_data();
     void badEntryEndsTheSend();
     void leadingZerosAreDecimal();
-    void serialPauseBetweenFrames();
-    void loggingOff();
-    void linksOfEachRule_data();
-    void linksOfEachRule();
     void dryRunReportsAndSendsNothing();
 
 private:
@@ -45,7 +43,33 @@ private:
 namespace {
 const QStringList loopbacks = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
                                QStringLiteral("127.0.0.3")};
+
+// The links a routing row brings up. UDP has the targets 127.0.0.2 and 127.0.0.3 either
+// under "IP ALL" or both ticked; the session bench puts 127.0.0.1 in place of the broadcast
+// address; a controller connects over TCP from 127.0.0.5.
+enum LinksUp
+{
+    NoLink = 0,
+    Serial = 1,
+    Udp = 2,
+    UdpTicked = 4,
+    Tcp = 8,
+    AllLinks = Serial | Udp | Tcp
+};
+const QString tcpPeer = QStringLiteral("127.0.0.5");
+
+// A delivery as the table writes it: "serial 01 ..", "udp 127.0.0.2 01 ..", "tcp 127.0.0.5 01 ..".
+QString deliveryText(const Delivery &delivery)
+{
+    static const QStringList links = {QStringLiteral("serial"), QStringLiteral("udp"),
+                                      QStringLiteral("broadcast"), QStringLiteral("tcp")};
+    QString text = links.at(int(delivery.link));
+    if (!delivery.address.isEmpty())
+        text += u' ' + delivery.address;
+    return text + u' ' + hexOf(delivery.bytes);
 }
+
+} // namespace
 
 void tst_SendRules::init()
 {
@@ -84,50 +108,200 @@ QStringList tst_SendRules::logLinesOf(const FrameGroup &group)
     return lines;
 }
 
-void tst_SendRules::serialOnlyStandardRule()
+void tst_SendRules::routes_data()
 {
-    openSerial();
-    const protocol::CommandPair kb =
-        protocol::commandPair(0x04, 500, protocol::LevelWidth::TwoBytes);
-    const FrameGroup group = {{QStringLiteral("CH Select    : "), kb.channelSelect},
-                              {QStringLiteral("Bright Value : "), kb.brightValue}};
-    bench->session().sender().sendGroup(group);
-    QCOMPARE(hexOf(pty->readMaster(13)), QStringLiteral("01 00 01 20 04 04 01 00 02 28 F4 01 04"));
-    QCOMPARE(
-        bench->session().txLog().lines(),
-        (QStringList{QStringLiteral("CH Select    : 01 00 01 20 04 04"),
-                     QStringLiteral("Bright Value : 01 00 02 28 F4 01 04"), QStringLiteral("\n")}));
-    QVERIFY(bench->pauses.pauses.isEmpty());
-    QVERIFY(bench->messages.messages.isEmpty());
+    QTest::addColumn<SendKind>("kind");
+    QTest::addColumn<int>("links");
+    QTest::addColumn<QStringList>("deliveries"); // in sending order
+    QTest::addColumn<int>("logged");             // how often the group's lines are in the TX log
+    QTest::addColumn<QVector<int>>("pauses");
+    QTest::addColumn<QString>("message"); // a plain box
+    QTest::addColumn<QString>("error");   // an error box
+
+    // Every row sends the same two frames, A and B.
+    const QString a = QStringLiteral("01 00 01 20 04 04");
+    const QString b = QStringLiteral("01 00 01 28 C8 04");
+    const QString ab = a + u' ' + b;
+    const QStringList serial = {QStringLiteral("serial ") + a, QStringLiteral("serial ") + b};
+    const QStringList udp = {QStringLiteral("udp 127.0.0.2 ") + ab,
+                             QStringLiteral("udp 127.0.0.3 ") + ab};
+    const QStringList udpPerFrame = {
+        QStringLiteral("udp 127.0.0.2 ") + a, QStringLiteral("udp 127.0.0.2 ") + b,
+        QStringLiteral("udp 127.0.0.3 ") + a, QStringLiteral("udp 127.0.0.3 ") + b};
+    const QStringList tcp = {QStringLiteral("tcp 127.0.0.5 ") + a,
+                             QStringLiteral("tcp 127.0.0.5 ") + b};
+    const QStringList broadcast = {QStringLiteral("broadcast 127.0.0.1 ") + ab};
+    const QString none;
+    const QString notConnected = QStringLiteral("Not Connected!!");
+    const QString portClosed = QStringLiteral("COM5: port not open");
+    using P = QVector<int>;
+    const auto row = [](const char *name, SendKind kind, int links) -> QTestData & {
+        return QTest::newRow(name) << kind << links;
+    };
+
+    // Serial if open, else UDP, else the box.
+    row("level, serial", SendKind::Level, Serial) << serial << 1 << P{} << none << none;
+    row("level, UDP", SendKind::Level, Udp) << udp << 1 << P{1, 1} << none << none;
+    row("level, every link: serial wins", SendKind::Level, AllLinks)
+        << serial << 1 << P{} << none << none;
+    row("level, no link", SendKind::Level, NoLink)
+        << QStringList() << 0 << P{} << notConnected << none;
+    // Every link that is up, each logged; a pause after each datagram, "IP ALL" or not.
+    row("master, every link", SendKind::MasterLevel, AllLinks)
+        << serial + udp << 2 << P{1, 1} << none << none;
+    row("master, ticked targets", SendKind::MasterLevel, UdpTicked)
+        << udp << 1 << P{1, 1} << none << none;
+    row("master, no link", SendKind::MasterLevel, NoLink)
+        << QStringList() << 0 << P{} << none << none;
+    row("command, every link", SendKind::Command, AllLinks)
+        << serial + udp << 2 << P{1, 1} << none << none;
+    row("command, ticked targets", SendKind::Command, UdpTicked) << udp << 1 << P{} << none << none;
+    row("command, no link", SendKind::Command, NoLink) << QStringList() << 0 << P{} << none << none;
+    // 10 ms between the two frames on the serial port.
+    row("param read, every link", SendKind::ParamRead, AllLinks)
+        << serial + udp << 2 << P{10, 1, 1} << none << none;
+    row("param read, serial", SendKind::ParamRead, Serial) << serial << 1 << P{10} << none << none;
+    row("param write, every link", SendKind::ParamWrite, AllLinks)
+        << serial + udp << 2 << P{1, 1} << none << none;
+    row("param write, no link", SendKind::ParamWrite, NoLink)
+        << QStringList() << 0 << P{} << none << none;
+    // Serial and TCP, never UDP, not logged.
+    row("MAC read, every link", SendKind::MacRead, AllLinks)
+        << serial + tcp << 0 << P{} << none << none;
+    row("MAC read, TCP", SendKind::MacRead, Tcp) << tcp << 0 << P{} << none << none;
+    row("MAC read, UDP", SendKind::MacRead, Udp) << QStringList() << 0 << P{} << none << none;
+    row("MAC read, no link", SendKind::MacRead, NoLink)
+        << QStringList() << 0 << P{} << none << none;
+    // One datagram a frame, no pause even under "IP ALL", not logged.
+    row("page download, every link", SendKind::PageDownload, AllLinks)
+        << serial + udpPerFrame << 0 << P{} << none << none;
+    row("page download, no link", SendKind::PageDownload, NoLink)
+        << QStringList() << 0 << P{} << none << none;
+    // The standard rule, not logged.
+    row("blink set, serial", SendKind::BlinkSet, Serial) << serial << 0 << P{} << none << none;
+    row("blink set, UDP", SendKind::BlinkSet, Udp) << udp << 0 << P{1, 1} << none << none;
+    row("blink set, no link", SendKind::BlinkSet, NoLink)
+        << QStringList() << 0 << P{} << notConnected << none;
+    // The standard rule, no pause, silent without a link.
+    row("chase step, every link", SendKind::ChaseStep, AllLinks)
+        << serial << 0 << P{} << none << none;
+    row("chase step, UDP", SendKind::ChaseStep, Udp) << udp << 0 << P{} << none << none;
+    row("chase step, no link", SendKind::ChaseStep, NoLink)
+        << QStringList() << 0 << P{} << none << none;
+    // The serial port whatever else is up, and its own error when it is closed.
+    row("blink stop, every link", SendKind::BlinkStop, AllLinks)
+        << serial << 0 << P{} << none << none;
+    row("blink stop, port closed", SendKind::BlinkStop, Udp | Tcp)
+        << QStringList() << 0 << P{} << none << portClosed;
+    // The broadcast address alone, 1 ms after it, while UDP is up.
+    row("broadcast, every link", SendKind::BroadcastProbe, AllLinks)
+        << broadcast << 0 << P{1} << none << none;
+    row("broadcast, ticked targets", SendKind::BroadcastProbe, UdpTicked)
+        << broadcast << 0 << P{1} << none << none;
+    row("broadcast, serial", SendKind::BroadcastProbe, Serial)
+        << QStringList() << 0 << P{} << none << none;
 }
 
-void tst_SendRules::serialWinsOverUdpUnderStandardRule()
+// Each row twice over the same links: a dry run reports where the frames would go, then the
+// real send must bring exactly those to the pty, the loopback receivers and the TCP peer.
+void tst_SendRules::routes()
 {
-    openSerial();
-    bench->session().udp().activate(0); // as the broadcast button leaves it
-    bench->session().targets().append(QStringLiteral("127.0.0.1"));
+    QFETCH(SendKind, kind);
+    QFETCH(int, links);
+    QFETCH(QStringList, deliveries);
+    QFETCH(int, logged);
+    QFETCH(QVector<int>, pauses);
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+
+    Session &session = bench->session();
+    std::unique_ptr<QTcpSocket> peer;
+    if (links & Tcp) {
+        session.tcpListener().start(QStringLiteral("127.0.0.1"), 0);
+        peer = connectPeer(tcpPeer, session.tcpListener().serverPort());
+        QTRY_COMPARE(session.tcpListener().connectionCount(), 1);
+        session.targets().clear(); // the controller joined the targets as it connected
+    }
+    if (links & Serial)
+        openSerial();
+    // The targets are there with UDP down too: nothing goes to them then.
+    session.targets().append(loopbacks[1]);
+    session.targets().append(loopbacks[2]);
+    if (links & UdpTicked) {
+        session.targets().setSendToAll(false);
+        session.targets().setChecked(0, true);
+        session.targets().setChecked(1, true);
+    }
+    if (links & (Udp | UdpTicked))
+        session.udp().activate(0);
+
     const FrameGroup group = kaPair(3, 200);
-    bench->session().sender().sendGroup(group);
-    QCOMPARE(hexOf(pty->readMaster(12)), QStringLiteral("01 00 01 20 04 04 01 00 01 28 C8 04"));
-    QVERIFY(receiver->drain(50).isEmpty());
-    QCOMPARE(bench->session().txLog().lines(), logLinesOf(group));
-}
+    QStringList reported;
+    FrameSender dryRun(session.serial(), session.udp(), session.targets(), session.tcpListener(),
+                       session.txLog(), bench->messages, bench->pauses.function(),
+                       QHostAddress(QHostAddress::LocalHost));
+    dryRun.startDryRun(
+        (links & Serial) != 0, (links & (Udp | UdpTicked)) != 0,
+        [&reported](const Delivery &delivery) { reported << deliveryText(delivery); });
+    runGuarded(bench->messages, [&] { dryRun.send(group, kind); });
+    QCOMPARE(reported, deliveries);
+    QCOMPARE(bench->messages.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(bench->messages.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QVERIFY(bench->pauses.pauses.isEmpty());
+    QVERIFY(session.txLog().lines().isEmpty());
+    bench->messages.clear();
 
-void tst_SendRules::bothLinksSendAndLogTwice()
-{
-    openSerial();
-    bench->session().udp().activate(0);
-    bench->session().targets().append(QStringLiteral("127.0.0.2"));
-    const FrameGroup group = {{QStringLiteral("COMFORM : "), protocol::comForm()}};
-    SendOptions options;
-    options.rule = SendRule::BothLinks;
-    bench->session().sender().sendGroup(group, options);
-    QCOMPARE(hexOf(pty->readMaster(6)), QStringLiteral("01 00 01 2C 04 04"));
-    const auto datagrams = receiver->receive(1);
-    QCOMPARE(datagrams.size(), 1);
-    QCOMPARE(datagrams[0].to, QStringLiteral("127.0.0.2"));
-    QCOMPARE(hexOf(datagrams[0].data), QStringLiteral("01 00 01 2C 04 04"));
-    QCOMPARE(bench->session().txLog().lines(), logLinesOf(group) + logLinesOf(group));
+    runGuarded(bench->messages, [&] { session.sender().send(group, kind); });
+    QCOMPARE(bench->messages.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(bench->messages.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(bench->pauses.pauses, pauses);
+    QStringList logLines;
+    for (int i = 0; i < logged; ++i)
+        logLines << logLinesOf(group);
+    QCOMPARE(session.txLog().lines(), logLines);
+
+    // What arrived, in the table's words: the serial and TCP streams cut back into the
+    // frames, and the datagrams sorted, since separate sockets may be read in any order.
+    QStringList expectedDatagrams;
+    QStringList arrived;
+    int serialFrames = 0;
+    int tcpFrames = 0;
+    for (const QString &delivery : std::as_const(deliveries)) {
+        if (delivery.startsWith(QLatin1String("serial")))
+            ++serialFrames;
+        else if (delivery.startsWith(QLatin1String("tcp")))
+            ++tcpFrames;
+        else
+            expectedDatagrams << delivery;
+    }
+    if (pty) {
+        const QByteArray bytes = pty->readMaster(6 * serialFrames, serialFrames ? 2000 : 100);
+        for (int at = 0; at < bytes.size(); at += 6)
+            arrived << deliveryText({DeliveryLink::Serial, QString(), bytes.mid(at, 6)});
+    }
+    QStringList datagrams;
+    const auto received = receiver->receive(int(expectedDatagrams.size()));
+    for (const UdpReceiver::Datagram &datagram : received)
+        datagrams << deliveryText(
+            {datagram.to == loopbacks[0] ? DeliveryLink::Broadcast : DeliveryLink::Udp, datagram.to,
+             datagram.data});
+    datagrams.sort();
+    expectedDatagrams.sort();
+    QCOMPARE(datagrams, expectedDatagrams);
+    if (peer) {
+        const QByteArray bytes = readPeer(*peer, 6 * tcpFrames, tcpFrames ? 2000 : 100);
+        for (int at = 0; at < bytes.size(); at += 6)
+            arrived << deliveryText({DeliveryLink::Tcp, tcpPeer, bytes.mid(at, 6)});
+    }
+    QStringList expectedStreams = deliveries;
+    for (const QString &datagram : std::as_const(expectedDatagrams))
+        expectedStreams.removeOne(datagram);
+    QCOMPARE(arrived, expectedStreams);
+    QVERIFY(receiver->drain(50).isEmpty());
+    if (pty)
+        QVERIFY(pty->drainMaster(20).isEmpty());
+    if (peer)
+        QVERIFY(drainPeer(*peer, 20).isEmpty());
 }
 
 void tst_SendRules::udpTargets_data()
@@ -197,33 +371,6 @@ void tst_SendRules::emptySelectionStillLogs()
     }
 }
 
-void tst_SendRules::neitherLinkUp_data()
-{
-    QTest::addColumn<SendRule>("rule");
-    QTest::addColumn<bool>("report");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("standard") << SendRule::Standard << true
-                              << QStringList{QStringLiteral("Not Connected!!")};
-    QTest::newRow("standard, silent sender") << SendRule::Standard << false << QStringList{};
-    QTest::newRow("both links") << SendRule::BothLinks << true << QStringList{};
-}
-
-void tst_SendRules::neitherLinkUp()
-{
-    QFETCH(SendRule, rule);
-    QFETCH(bool, report);
-    QFETCH(QStringList, expected);
-    bench->session().targets().append(QStringLiteral("127.0.0.1"));
-    SendOptions options;
-    options.rule = rule;
-    options.reportNotConnected = report;
-    bench->session().sender().sendGroup(kaPair(2, 9), options);
-    QCOMPARE(bench->messages.messages, expected);
-    QVERIFY(bench->messages.errors.isEmpty());
-    QVERIFY(bench->session().txLog().lines().isEmpty());
-    QVERIFY(receiver->drain(50).isEmpty());
-}
-
 void tst_SendRules::badEntryEndsTheSend_data()
 {
     QTest::addColumn<QString>("entry");
@@ -267,78 +414,6 @@ void tst_SendRules::leadingZerosAreDecimal()
     QCOMPARE(bench->session().txLog().lines(), logLinesOf(group));
 }
 
-void tst_SendRules::serialPauseBetweenFrames()
-{
-    openSerial();
-    SendOptions options;
-    options.rule = SendRule::BothLinks;
-    options.serialPauseMs = 10;
-    bench->session().sender().sendGroup(kaPair(1, 1), options);
-    QCOMPARE(pty->readMaster(12).size(), 12);
-    QCOMPARE(bench->pauses.pauses, QVector<int>{10});
-}
-
-void tst_SendRules::loggingOff()
-{
-    connectUdp({loopbacks[0]}, true);
-    SendOptions options;
-    options.logging = false;
-    bench->session().sender().sendGroup(kaPair(1, 1), options);
-    QCOMPARE(receiver->receive(1).size(), 1);
-    QVERIFY(bench->session().txLog().lines().isEmpty());
-}
-
-QTEST_MAIN(tst_SendRules)
-#include "tst_sendrules.moc"
-
-void tst_SendRules::linksOfEachRule_data()
-{
-    QTest::addColumn<SendRule>("rule");
-    QTest::addColumn<DatagramCut>("cut");
-    QTest::addColumn<int>("serialFrames");
-    QTest::addColumn<QStringList>("datagrams"); // to 127.0.0.2, in order
-
-    const QString pairHex = QStringLiteral("01 00 01 20 04 04 01 00 01 28 C8 04");
-    QTest::newRow("both links, one datagram a group")
-        << SendRule::BothLinks << DatagramCut::PerGroup << 2 << QStringList{pairHex};
-    // The page download's frames.
-    QTest::newRow("both links, one datagram a frame")
-        << SendRule::BothLinks << DatagramCut::PerFrame << 2
-        << QStringList{QStringLiteral("01 00 01 20 04 04"), QStringLiteral("01 00 01 28 C8 04")};
-    // The MAC read.
-    QTest::newRow("serial only") << SendRule::SerialOnly << DatagramCut::PerGroup << 2 << QStringList{};
-    QTest::newRow("standard, serial wins") << SendRule::Standard << DatagramCut::PerFrame << 2
-                                           << QStringList{};
-}
-
-void tst_SendRules::linksOfEachRule()
-{
-    QFETCH(SendRule, rule);
-    QFETCH(DatagramCut, cut);
-    QFETCH(int, serialFrames);
-    QFETCH(QStringList, datagrams);
-
-    openSerial();
-    connectUdp({QStringLiteral("127.0.0.2")}, true);
-    SendOptions options;
-    options.rule = rule;
-    options.datagrams = cut;
-    options.logging = false;
-    bench->session().sender().sendGroup(kaPair(3, 200), options);
-
-    QCOMPARE(hexOf(pty->readMaster(6 * serialFrames)),
-             QStringLiteral("01 00 01 20 04 04 01 00 01 28 C8 04"));
-    const auto received = receiver->receive(int(datagrams.size()));
-    QStringList got;
-    for (const auto &datagram : received) {
-        QCOMPARE(datagram.to, QStringLiteral("127.0.0.2"));
-        got << hexOf(datagram.data);
-    }
-    QCOMPARE(got, datagrams);
-    QVERIFY(receiver->drain(50).isEmpty());
-    QVERIFY(bench->session().txLog().lines().isEmpty());
-}
-
 void tst_SendRules::dryRunReportsAndSendsNothing()
 {
     // Neither link is open: the dry run routes as if both were.
@@ -346,8 +421,9 @@ void tst_SendRules::dryRunReportsAndSendsNothing()
     bench->session().targets().append(QStringLiteral("127.0.0.3"));
     QStringList reported;
     bench->session().sender().startDryRun(true, true, [&reported](const Delivery &delivery) {
-        reported << (delivery.serial ? QStringLiteral("serial") : delivery.address) + u' ' +
-                        hexOf(delivery.bytes);
+        reported << (delivery.link == DeliveryLink::Serial ? QStringLiteral("serial")
+                                                           : delivery.address) +
+                        u' ' + hexOf(delivery.bytes);
     });
     SendOptions options;
     options.rule = SendRule::BothLinks;
@@ -362,3 +438,6 @@ void tst_SendRules::dryRunReportsAndSendsNothing()
     QVERIFY(bench->session().txLog().lines().isEmpty());
     QVERIFY(bench->messages.messages.isEmpty());
 }
+
+QTEST_MAIN(tst_SendRules)
+#include "tst_sendrules.moc"
