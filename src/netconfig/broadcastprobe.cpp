@@ -1,13 +1,15 @@
 #include "broadcastprobe.h"
 
+#include "framesender.h"
 #include "frames.h"
 #include "session.h"
+#include "udplink.h"
 
 void sendBroadcastProbe(Session &session)
 {
     UdpLink &udp = session.udp();
     if (!udp.isActive())
-        udp.activate(session.state.UdpLocalPort);
+        udp.activate(session.udpLocalPort());
     udp.sendTo(protocol::broadcastProbe(), session.broadcastAddress());
     session.pause()(FrameSender::DatagramPauseMs);
 }
