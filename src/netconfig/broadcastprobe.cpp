@@ -1,7 +1,7 @@
 #include "broadcastprobe.h"
 
-#include "framesender.h"
 #include "frames.h"
+#include "framesender.h"
 #include "session.h"
 #include "udplink.h"
 

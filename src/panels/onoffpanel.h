@@ -17,7 +17,6 @@ class OnOffPanel : public QFrame
 {
     Q_OBJECT
 public:
-
     // `allCount` counts the presses on "ALL" of both panels.
     OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config, Session &session,
                int &allCount, QWidget *parent = nullptr);

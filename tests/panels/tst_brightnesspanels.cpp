@@ -1,5 +1,5 @@
 // The four brightness tabs as built into TForm1: names, accessible names, the state after
-// FormCreate, the one shared SuppressChannelSend, and a layout with nothing overlapping.
+// FormCreate, the one shared channel-send suppression, and a layout with nothing overlapping.
 
 #include "brightnesspanels.h"
 #include "colorpanel.h"

@@ -332,7 +332,7 @@ void tst_ChannelRow::kbPageSliderOnlyEdits()
     QCOMPARE(rig.find<QLineEdit>(QStringLiteral("Memo29"))->text(), QStringLiteral("5"));
     QVERIFY(rig.messages.messages.isEmpty());
 
-    // Both links up, and SuppressChannelSend set: still only the box changes.
+    // Both links up, and the channel sends suppressed: still only the box changes.
     QVERIFY(rig.openSerial());
     QVERIFY(rig.activateUdp());
     rig.session().setChannelSendSuppressed(true);

@@ -60,8 +60,8 @@ void tst_LinkMode::setLinkMode()
 
     QVector<Seen> seen;
     connect(&session, &Session::linkModeChanged, this, [&](LinkMode mode) {
-        seen.append({mode, session.serial().isOpen(), session.udp().isActive(),
-                     session.targets().count()});
+        seen.append(
+            {mode, session.serial().isOpen(), session.udp().isActive(), session.targets().count()});
     });
     session.setLinkMode(to);
 
