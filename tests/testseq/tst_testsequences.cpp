@@ -1,6 +1,7 @@
 // The engineering test sequences, driven through their real controls on a real main window,
 // with the bytes checked at a pty and at loopback UDP receivers.
 
+#include "blinktest.h"
 #include "intervaltimer.h"
 #include "seqrig.h"
 
