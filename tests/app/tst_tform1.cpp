@@ -1,11 +1,15 @@
 #include "colorpanel.h"
 #include "colors.h"
 #include "mainwindowbench.h"
+#include "seriallink.h"
 #include "serialsetupdialog.h"
+#include "targetlist.h"
+#include "textlog.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tform4.h"
+#include "udplink.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,6 +2,8 @@
 #include "mainwindowbench.h"
 #include "modalmessages.h"
 #include "netrig.h"
+#include "targetlist.h"
+#include "tcplistener.h"
 #include "tform3.h"
 
 #include <QCheckBox>

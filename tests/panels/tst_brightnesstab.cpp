@@ -4,6 +4,7 @@
 #include "brightnesspanels.h"
 #include "brightnesstab.h"
 #include "formrig.h"
+#include "targetlist.h"
 #include "tform2.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "brightnesspanels.h"
 #include "formrig.h"
+#include "textlog.h"
 
 #include <QLineEdit>
 #include <QScrollBar>

@@ -1,7 +1,12 @@
 #include "formdriver.h"
 #include "frames.h"
+#include "framesender.h"
 #include "messagesink.h"
+#include "seriallink.h"
 #include "sessionbench.h"
+#include "targetlist.h"
+#include "textlog.h"
+#include "udplink.h"
 
 #include <QTest>
 

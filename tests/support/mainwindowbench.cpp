@@ -1,5 +1,8 @@
 #include "mainwindowbench.h"
 
+#include "seriallink.h"
+#include "udplink.h"
+
 #include <QCheckBox>
 #include <QWidget>
 

@@ -1,5 +1,9 @@
 #include "sessionbench.h"
 
+#include "seriallink.h"
+#include "targetlist.h"
+#include "udplink.h"
+
 SessionBench::SessionBench(const QStringList &receiverAddresses, MessageSink *sink)
     : m_receiver(receiverAddresses)
 {

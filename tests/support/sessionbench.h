@@ -1,14 +1,8 @@
 #pragma once
 
-#include "framesender.h"
 #include "ptypair.h"
 #include "recorders.h"
-#include "seriallink.h"
 #include "session.h"
-#include "targetlist.h"
-#include "tcplistener.h"
-#include "textlog.h"
-#include "udplink.h"
 #include "udpreceiver.h"
 
 #include <QTemporaryDir>

@@ -4,6 +4,8 @@
 #include "blinktest.h"
 #include "intervaltimer.h"
 #include "seqrig.h"
+#include "targetlist.h"
+#include "textlog.h"
 
 #include <QCheckBox>
 #include <QGlyphRun>
