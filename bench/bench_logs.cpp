@@ -12,6 +12,7 @@
 #include "session.h"
 #include "textlog.h"
 #include "tform2.h"
+#include "udplink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

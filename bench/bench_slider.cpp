@@ -6,9 +6,12 @@
 //   bench_slider [changes]      (default 400 per case; runs offscreen unless told otherwise)
 
 #include "formdriver.h"
+#include "framesender.h"
 #include "recorders.h"
 #include "session.h"
+#include "targetlist.h"
 #include "tform1.h"
+#include "udplink.h"
 #include "udpreceiver.h"
 
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include "formdriver.h"
 #include "mainwindowbench.h"
 #include "netrig.h"
+#include "tcplistener.h"
 #include "tform3.h"
 
 #include <QApplication>

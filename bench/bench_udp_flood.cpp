@@ -19,9 +19,11 @@
 #include "logview.h"
 #include "recorders.h"
 #include "session.h"
+#include "targetlist.h"
 #include "textlog.h"
 #include "tform1.h"
 #include "tform2.h"
+#include "udplink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

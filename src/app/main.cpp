@@ -4,6 +4,7 @@
 #include "displaycheck.h"
 #include "programnames.h"
 #include "qtmessagesink.h"
+#include "seriallink.h"
 #include "serialsettingsstore.h"
 #include "session.h"
 #include "tform1.h"

@@ -9,12 +9,16 @@
 #include "fixedwindow.h"
 #include "frames.h"
 #include "pagepanel.h"
+#include "seriallink.h"
 #include "serialsetupdialog.h"
 #include "session.h"
+#include "targetlist.h"
+#include "tcplistener.h"
 #include "testsequences.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tform4.h"
+#include "udplink.h"
 #include "widgetnames.h"
 
 #include <QCheckBox>
@@ -227,6 +231,8 @@ void TForm1::connectLinks()
             [this](const QString &message) { m_session.messages().showError(message); });
     connect(&m_session.udp(), &UdpLink::activeChanged, this,
             [this](bool active) { followLink(active, true); });
+    // Caption, "SETUP" and lamp follow the link mode, whoever changed it.
+    connect(&m_session, &Session::linkModeChanged, this, &TForm1::showLinkMode);
     // A controller connecting over TCP makes "IP ALL" usable, as at start.
     connect(&m_session.tcpListener(), &TcpListener::clientConnected, this,
             [this] { m_ipAll->setEnabled(true); });
@@ -244,13 +250,13 @@ void TForm1::followLink(bool up, bool ethernetLink)
 
 bool TForm1::isEthernetMode() const
 {
-    return m_session.state.ModeSwitchCount == 1;
+    return m_session.linkMode() == LinkMode::Ethernet;
 }
 
 void TForm1::FormCreate()
 {
-    m_session.state.UdpLocalPort = ProgramState::DefaultUdpLocalPort;
-    m_udpLocalPortAsTyped = ProgramState::DefaultUdpLocalPort;
+    m_session.setUdpLocalPort(Session::DefaultUdpLocalPort);
+    m_udpLocalPortAsTyped = Session::DefaultUdpLocalPort;
     m_ipAll->setEnabled(true);
     m_panels.setLevelTexts(QStringLiteral("000")); // Memo1-Memo27, Memo29-Memo37
     m_testSequences->setStartTexts();              // Memo38-Memo41
@@ -289,19 +295,14 @@ void TForm1::showLinkUp(const QString &buttonCaption)
 
 void TForm1::Panel2Click()
 {
-    int &count = m_session.state.ModeSwitchCount;
-    ++count;
-    if (count == 1) {
-        m_modePanel->setText(QStringLiteral("Ethenet"));
-        m_session.serial().close();
-        m_setupButton->setEnabled(false);
-    } else {
-        count = 0;
-        m_modePanel->setText(QStringLiteral("RS232"));
-        m_session.udp().deactivate();
-        m_setupButton->setEnabled(true);
-    }
-    m_session.targets().clear();
+    m_session.setLinkMode(isEthernetMode() ? LinkMode::Serial : LinkMode::Ethernet);
+}
+
+void TForm1::showLinkMode(LinkMode mode)
+{
+    const bool ethernet = mode == LinkMode::Ethernet;
+    m_modePanel->setText(ethernet ? QStringLiteral("Ethenet") : QStringLiteral("RS232"));
+    m_setupButton->setEnabled(!ethernet);
     showLinkDown();
 }
 
@@ -331,7 +332,7 @@ void TForm1::Button2Click()
         udp.deactivate();
         m_session.targets().clear();
     } else {
-        udp.activate(m_session.state.UdpLocalPort);
+        udp.activate(m_session.udpLocalPort());
         if (udp.boundPort() != m_udpLocalPortAsTyped)
             m_session.messages().showMessage(
                 QStringLiteral("Server_PORT %1 is not a port number from 1 to 65535; the UDP "
@@ -381,5 +382,5 @@ void TForm1::Button17Click()
 {
     // Takes effect at the next activation; an active socket keeps its port.
     m_udpLocalPortAsTyped = toInt(m_portEdit->text());
-    m_session.state.UdpLocalPort = quint16(m_udpLocalPortAsTyped);
+    m_session.setUdpLocalPort(quint16(m_udpLocalPortAsTyped));
 }

@@ -14,6 +14,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QTabWidget;
+struct SerialSettings;
 class Session;
 class TForm2;
 class TForm3;
@@ -69,13 +70,14 @@ private:
     void Button17Click();   // Port_Setup
     void Button19Click();   // broadcast probe
 
+    void showLinkMode(LinkMode mode);
     bool isEthernetMode() const;
     void showLinkDown();
     void showLinkUp(const QString &buttonCaption);
     template <typename Handler> void onClick(QPushButton *button, Handler handler);
 
     Session &m_session;
-    int m_udpLocalPortAsTyped = ProgramState::DefaultUdpLocalPort; // before the 16-bit cut
+    int m_udpLocalPortAsTyped = Session::DefaultUdpLocalPort; // before the 16-bit cut
 
     QWidget *m_buttonBar = nullptr;
     ColorPanel *m_modePanel = nullptr;      // Panel2

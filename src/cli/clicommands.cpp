@@ -3,14 +3,17 @@
 #include "cliusage.h"
 #include "commandsends.h"
 #include "conversion.h"
+#include "framesender.h"
 #include "hex.h"
 #include "pagedownload.h"
 #include "pagestore.h"
 #include "paramrequests.h"
 #include "receivelines.h"
+#include "seriallink.h"
 #include "session.h"
 #include "stopsignals.h"
 #include "testframes.h"
+#include "udplink.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>

@@ -1,10 +1,15 @@
 #include "clicommands.h"
 #include "clioptions.h"
 #include "conversion.h"
+#include "framesender.h"
 #include "hex.h"
 #include "messagesink.h"
+#include "seriallink.h"
 #include "session.h"
 #include "stopsignals.h"
+#include "targetlist.h"
+#include "textlog.h"
+#include "udplink.h"
 
 #include <QCoreApplication>
 #include <QFile>

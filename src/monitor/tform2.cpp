@@ -6,6 +6,7 @@
 #include "logview.h"
 #include "pagestore.h"
 #include "session.h"
+#include "textlog.h"
 #include "widgetnames.h"
 
 #include <QFile>

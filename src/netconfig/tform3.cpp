@@ -5,6 +5,7 @@
 #include "fixedwindow.h"
 #include "memolines.h"
 #include "session.h"
+#include "tcplistener.h"
 #include "widgetnames.h"
 
 #include <QCheckBox>
@@ -50,7 +51,7 @@ TForm3::TForm3(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     buildButtons();
 
     TcpListener &listener = m_session.tcpListener();
-    connect(&listener, &TcpListener::clientConnected, this, &TForm3::showClient);
+    connect(&m_session, &Session::lastTcpClientChanged, this, &TForm3::showClient);
     // The box shows whether the listener runs, whoever started or stopped it.
     connect(&listener, &TcpListener::listeningChanged, m_listenBox, &QCheckBox::setChecked);
     FormCreate();
@@ -100,23 +101,21 @@ void TForm3::buildButtons()
 
 void TForm3::FormCreate()
 {
-    const ProgramState &state = m_session.state;
-    m_serverIpBox->setText(state.ServerIP);
-    m_serverPortBox->setText(QString::number(state.ServerPort));
-    m_clientIpBox->setText(state.ClientIP);
-    m_clientPortBox->setText(QString::number(state.ClientPort));
+    m_serverIpBox->setText(m_serverAddress);
+    m_serverPortBox->setText(QString::number(m_serverPort));
+    showClient(m_session.lastTcpClient());
 }
 
 void TForm3::Button1Click()
 {
-    m_session.state.ServerIP = stripped(m_serverIpBox->text());
-    m_session.state.ServerPort = toInt(m_serverPortBox->text());
+    m_serverAddress = stripped(m_serverIpBox->text());
+    m_serverPort = toInt(m_serverPortBox->text());
 }
 
 void TForm3::Button2Click()
 {
-    addLine(m_checkMemo, m_session.state.ServerIP);
-    addLine(m_checkMemo, QString::number(m_session.state.ServerPort));
+    addLine(m_checkMemo, m_serverAddress);
+    addLine(m_checkMemo, QString::number(m_serverPort));
 }
 
 // Listens on the stored server address and port, not on what the boxes hold now.
@@ -130,18 +129,18 @@ void TForm3::CheckBox1Click(bool checked)
         return;
     }
     m_listenBox->setChecked(false); // stays unchecked unless the listener starts
-    listener.start(m_session.state.ServerIP, m_session.state.ServerPort);
+    listener.start(m_serverAddress, m_serverPort);
     // Port 0 leaves the port to the system: say which one controllers must reach.
-    if (listener.serverPort() != m_session.state.ServerPort)
+    if (listener.serverPort() != m_serverPort)
         m_session.messages().showMessage(
             QStringLiteral("Server_Port %1 leaves the choice to the system; the TCP listener "
                            "listens on port %2.")
-                .arg(m_session.state.ServerPort)
+                .arg(m_serverPort)
                 .arg(listener.serverPort()));
 }
 
-void TForm3::showClient(const QString &address, quint16 port)
+void TForm3::showClient(const TcpClient &client)
 {
-    m_clientIpBox->setText(address);
-    m_clientPortBox->setText(QString::number(port));
+    m_clientIpBox->setText(client.address);
+    m_clientPortBox->setText(QString::number(client.port));
 }

@@ -6,6 +6,7 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class Session;
+struct TcpClient;
 
 // The Ethenet_Setup window: the server address and port the user stores, the controller
 // that last connected over TCP, and the switch of the TCP listener.
@@ -18,6 +19,10 @@ public:
 
     explicit TForm3(Session &session, QWidget *parent = nullptr);
 
+    // What "ServerIP_Set" stored last; the TCP listener binds these.
+    QString serverAddress() const { return m_serverAddress; }
+    int serverPort() const { return m_serverPort; }
+
 private:
     void buildBoxes();
     void buildButtons();
@@ -26,9 +31,11 @@ private:
     void Button1Click();               // ServerIP_Set
     void Button2Click();               // ServerIP_Check
     void CheckBox1Click(bool checked); // TCP listen
-    void showClient(const QString &address, quint16 port);
+    void showClient(const TcpClient &client);
 
     Session &m_session;
+    QString m_serverAddress;
+    int m_serverPort = 3000;
     QLineEdit *m_serverIpBox = nullptr;    // Edit1
     QLineEdit *m_serverPortBox = nullptr;  // Edit2
     QLineEdit *m_clientIpBox = nullptr;    // Edit3

@@ -8,9 +8,11 @@
 #include "frames.h"
 #include "pagedownload.h"
 #include "panellayout.h"
+#include "seriallink.h"
 #include "session.h"
 #include "spinbutton.h"
 #include "typinglimit.h"
+#include "udplink.h"
 #include "widgetnames.h"
 
 #include <QButtonGroup>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVector>
 
@@ -146,7 +149,7 @@ void PagePanel::pageButtonChecked(int page)
 
 void PagePanel::checkQuietly(QRadioButton *button)
 {
-    const SuppressScope quiet(m_buttonsFollowSwitch);
+    const QScopedValueRollback<bool> quiet(m_buttonsFollowSwitch, true);
     button->setChecked(true);
 }
 

@@ -6,7 +6,7 @@ void BrightnessPanels::build(Session &session, QWidget *const (&sheets)[Brightne
 {
     for (int i = 0; i < BrightnessTabCount; ++i)
         m_tabs[std::size_t(i)] =
-            new BrightnessTab(brightnessTabConfig(TabId(i)), TabId(i), session, sheets[i]);
+            new BrightnessTab(brightnessTabConfig(TabId(i)), session, m_onOffAllCount, sheets[i]);
 }
 
 void BrightnessPanels::setLevelTexts(const QString &text)

@@ -16,9 +16,9 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-BrightnessTab::BrightnessTab(const BrightnessTabConfig &config, TabId id, Session &session,
-                             QWidget *parent)
-    : QWidget(parent), m_config(config), m_id(id), m_session(session)
+BrightnessTab::BrightnessTab(const BrightnessTabConfig &config, Session &session,
+                             int &onOffAllCount, QWidget *parent)
+    : QWidget(parent), m_config(config), m_session(session)
 {
     setObjectName(caption() + QStringLiteral("_brightness"));
     setAccessibleName(caption() + QStringLiteral(" brightness"));
@@ -40,7 +40,7 @@ BrightnessTab::BrightnessTab(const BrightnessTabConfig &config, TabId id, Sessio
     buildMaster();
 
     if (config.onOff) {
-        m_onOffPanel = new OnOffPanel(caption(), *config.onOff, session, this);
+        m_onOffPanel = new OnOffPanel(caption(), *config.onOff, session, onOffAllCount, this);
         m_onOffPanel->setGeometry(PanelLayout::BottomPanel);
     }
 }
@@ -147,7 +147,7 @@ void BrightnessTab::channelSliderChange(int index)
         row.setLevelText(QString::number(row.position()));
         return;
     }
-    if (m_session.state.SuppressChannelSend)
+    if (m_session.channelSendSuppressed())
         return;
     row.setLevelText(QString::number(row.position()));
     const int level = toInt(row.levelText());
@@ -169,13 +169,12 @@ void BrightnessTab::groupSelected(ChannelGroup group)
 
 void BrightnessTab::allChClick()
 {
-    int &allChCount = m_session.state.AllChCount[std::size_t(m_id)];
-    ++allChCount;
+    ++m_allChCount;
     bool check;
-    if (allChCount == 1) {
+    if (m_allChCount == 1) {
         check = true;
-    } else if (allChCount == 2) {
-        allChCount = 0;
+    } else if (m_allChCount == 2) {
+        m_allChCount = 0;
         check = false;
     } else {
         return;
@@ -191,7 +190,7 @@ void BrightnessTab::masterChange()
     {
         // The rows' own handlers run and stay silent, however the master got its change
         // (click, key, wheel, menu, the test sweep) and whichever window is active.
-        const SuppressScope suppress(m_session.state.SuppressChannelSend);
+        const SuppressScope suppress(m_session);
         for (ChannelRow *row : m_rows) {
             if (!row->isChecked())
                 continue;

@@ -22,7 +22,8 @@ class BrightnessTab : public QWidget
 {
     Q_OBJECT
 public:
-    BrightnessTab(const BrightnessTabConfig &config, TabId id, Session &session,
+    // `onOffAllCount` is the "ALL" toggle that the "CH ON/OFF" panels of all tabs share.
+    BrightnessTab(const BrightnessTabConfig &config, Session &session, int &onOffAllCount,
                   QWidget *parent = nullptr);
 
     const BrightnessTabConfig &config() const { return m_config; }
@@ -35,6 +36,8 @@ public:
     QLineEdit *masterLevelBox() const { return m_masterLevelBox; }
     QPushButton *sendButton() const { return m_sendButton; } // nullptr on "KB-PAGE"
     OnOffPanel *onOffPanel() const { return m_onOffPanel; }  // nullptr on "KB", "KB-PAGE"
+    // The presses on "ALL_CH", modulo 2: 1 while the next press unchecks the rows.
+    int allChCount() const { return m_allChCount; }
 
     // The selected group and how many rows it holds (2, 4 or 8); the page download
     // sends that many values.
@@ -64,8 +67,8 @@ private:
     void sendClick();
 
     const BrightnessTabConfig &m_config;
-    TabId m_id;
     Session &m_session;
+    int m_allChCount = 0;
     std::array<ChannelRow *, ChannelCount> m_rows{};
     std::array<QRadioButton *, ChannelGroupCount> m_groupButtons{};
     QPushButton *m_allChButton = nullptr;

@@ -50,7 +50,7 @@ ChannelRow::ChannelRow(const QString &tabCaption, const ChannelRowConfig &config
     // a level slider goes up with Right, as the windows expect.
     m_slider->setInvertedControls(false);
     // Takes the focus like the master sliders do, so clicking a row slider ends the
-    // master's hold on SuppressChannelSend.
+    // master's suppression of the channel sends.
     m_slider->setFocusPolicy(Qt::WheelFocus);
     m_slider->setGeometry(PanelLayout::RowSlider);
 }

@@ -13,8 +13,8 @@
 #include <QPushButton>
 
 OnOffPanel::OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config, Session &session,
-                       QWidget *parent)
-    : QFrame(parent), m_config(config), m_session(session)
+                       int &allCount, QWidget *parent)
+    : QFrame(parent), m_config(config), m_session(session), m_allCount(allCount)
 {
     const QString prefix = tabCaption + QStringLiteral(" ON/OFF ");
     named(this, QString::fromLatin1(config.panel), tabCaption + QStringLiteral(" CH ON/OFF"));
@@ -73,12 +73,12 @@ QCheckBox *OnOffPanel::checkBox(int number) const
 void OnOffPanel::allClick()
 {
     // One count for both panels: the presses on either take turns in one alternation.
-    ++m_session.state.OnOffAllCount;
+    ++m_allCount;
     bool check;
-    if (m_session.state.OnOffAllCount == 1) {
+    if (m_allCount == 1) {
         check = false;
-    } else if (m_session.state.OnOffAllCount == 2) {
-        m_session.state.OnOffAllCount = 0;
+    } else if (m_allCount == 2) {
+        m_allCount = 0;
         check = true;
     } else {
         return;

@@ -17,9 +17,9 @@ class OnOffPanel : public QFrame
 {
     Q_OBJECT
 public:
-
+    // `allCount` counts the presses on "ALL" of both panels.
     OnOffPanel(const QString &tabCaption, const OnOffPanelConfig &config, Session &session,
-               QWidget *parent = nullptr);
+               int &allCount, QWidget *parent = nullptr);
 
     const OnOffPanelConfig &config() const { return m_config; }
     // By lamp number, 1..8.
@@ -35,6 +35,7 @@ private:
 
     const OnOffPanelConfig &m_config;
     Session &m_session;
+    int &m_allCount;
     QLabel *m_caption;
     std::array<ColorPanel *, ChannelCount> m_lamps{};
     std::array<QCheckBox *, ChannelCount> m_checkBoxes{};

@@ -1,7 +1,9 @@
 #include "paramrequests.h"
 
 #include "conversion.h"
+#include "framesender.h"
 #include "session.h"
+#include "tcplistener.h"
 
 using protocol::NetParam;
 

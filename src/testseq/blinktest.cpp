@@ -3,6 +3,7 @@
 #include "commandsends.h"
 #include "conversion.h"
 #include "intervaltimer.h"
+#include "seriallink.h"
 #include "session.h"
 #include "testframes.h"
 
@@ -31,7 +32,7 @@ BlinkTest::BlinkTest(Session &session, const TestControls &controls, QObject *pa
 
 void BlinkTest::Button24Click()
 {
-    m_session.state.RemainCount = toInt(m_controls.repeatBox->text());
+    m_remainCount = toInt(m_controls.repeatBox->text());
     m_timer2->setEnabled(true);
 }
 
@@ -56,7 +57,7 @@ void BlinkTest::Button26Click()
 
 void BlinkTest::Timer2Timer()
 {
-    if (m_session.state.RemainCount >= 1) {
+    if (m_remainCount >= 1) {
         send(TestFrames::blinkStepA());
         m_timer3->setEnabled(true);
         m_timer2->setEnabled(false);
@@ -70,12 +71,12 @@ void BlinkTest::Timer2Timer()
 
 void BlinkTest::Timer3Timer()
 {
-    if (m_session.state.RemainCount < 1)
+    if (m_remainCount < 1)
         return;
     send(TestFrames::blinkStepB());
     m_timer2->setEnabled(true);
     m_timer3->setEnabled(false);
-    --m_session.state.RemainCount;
+    --m_remainCount;
 }
 
 void BlinkTest::send(const FrameGroup &group)
@@ -85,5 +86,5 @@ void BlinkTest::send(const FrameGroup &group)
 
 void BlinkTest::showRemainCount()
 {
-    m_controls.remainingBox->setText(QString::number(m_session.state.RemainCount));
+    m_controls.remainingBox->setText(QString::number(m_remainCount));
 }

@@ -17,6 +17,9 @@ public:
 
     BlinkTest(Session &session, const TestControls &controls, QObject *parent = nullptr);
 
+    // The cycles still to run; "Start" sets it from the repeat box.
+    int remainCount() const { return m_remainCount; }
+
 private:
     void Button24Click(); // Start
     void Button27Click(); // Stop
@@ -33,4 +36,5 @@ private:
     IntervalTimer *m_timer2;
     IntervalTimer *m_timer3;
     HeldTicks m_ticks;
+    int m_remainCount = 0;
 };

@@ -36,7 +36,7 @@ void TestSequences::Button23Click()
     const int passes = toInt(m_controls.passesBox->text());
     // The checked "KA" rows follow the master and send nothing of their own; the master
     // sends one pair per step. Runs inside the click: the window waits until it ends.
-    const SuppressScope suppress(m_session.state.SuppressChannelSend);
+    const SuppressScope suppress(m_session);
     const int top = m_kaTab.masterSlider()->maximum();
     for (int pass = 0; pass < passes; ++pass) {
         for (int level = 0; level <= top; ++level)
@@ -46,7 +46,7 @@ void TestSequences::Button23Click()
 
 void TestSequences::ScrollBar37Change()
 {
-    if (m_session.state.SuppressChannelSend)
+    if (m_session.channelSendSuppressed())
         return;
     QLineEdit *box = m_controls.textLevelBox;
     box->setText(QString::number(m_controls.textLevelSlider->value()));

@@ -5,6 +5,8 @@
 #include "mainwindowbench.h"
 #include "netrig.h"
 #include "pagestore.h"
+#include "targetlist.h"
+#include "tcplistener.h"
 #include "tform3.h"
 
 #include <QAbstractButton>

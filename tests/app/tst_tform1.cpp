@@ -1,11 +1,15 @@
 #include "colorpanel.h"
 #include "colors.h"
 #include "mainwindowbench.h"
+#include "seriallink.h"
 #include "serialsetupdialog.h"
+#include "targetlist.h"
+#include "textlog.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tform4.h"
+#include "udplink.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -191,7 +195,7 @@ void tst_TForm1::portSetupAppliesAtNextActivation()
     typeInto(bench->find<QLineEdit>(QStringLiteral("Edit2")), QString::number(port));
     clickControl(button(QStringLiteral("Button17")));
     QCOMPARE(bench->session().udp().boundPort(), first); // an active socket keeps its port
-    QCOMPARE(bench->session().state.UdpLocalPort, port);
+    QCOMPARE(bench->session().udpLocalPort(), port);
 
     clickControl(button(QStringLiteral("Button2")));
     clickControl(button(QStringLiteral("Button2")));
@@ -201,12 +205,12 @@ void tst_TForm1::portSetupAppliesAtNextActivation()
 
 void tst_TForm1::portSetupWithBadText()
 {
-    const quint16 before = bench->session().state.UdpLocalPort;
+    const quint16 before = bench->session().udpLocalPort();
     typeInto(bench->find<QLineEdit>(QStringLiteral("Edit2")), QStringLiteral("abc"));
     clickControl(button(QStringLiteral("Button17")));
     QCOMPARE(bench->messages.errors,
              QStringList{QStringLiteral("''abc'' is not a valid integer value")});
-    QCOMPARE(bench->session().state.UdpLocalPort, before);
+    QCOMPARE(bench->session().udpLocalPort(), before);
 }
 
 void tst_TForm1::targetListEditing()
@@ -590,7 +594,7 @@ void tst_TForm1::portSetupOutOfRangeNamesBoundPort()
     QFETCH(QString, typed);
     bench->type(QStringLiteral("Edit2"), typed);
     bench->click(QStringLiteral("Button17"));
-    QCOMPARE(bench->session().state.UdpLocalPort, quint16(0));
+    QCOMPARE(bench->session().udpLocalPort(), quint16(0));
     bench->click(QStringLiteral("Panel2"));
     // A real box, input through the window: the mode panel behind it takes no click.
     form->show();

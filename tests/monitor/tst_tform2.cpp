@@ -4,7 +4,9 @@
 #include "mainwindowbench.h"
 #include "netrig.h"
 #include "seriallink.h"
+#include "textlog.h"
 #include "tform2.h"
+#include "udplink.h"
 
 #include <QFile>
 #include <QFontMetricsF>

@@ -2,6 +2,8 @@
 #include "colors.h"
 #include "mainwindowbench.h"
 #include "modalmessages.h"
+#include "textlog.h"
+#include "udplink.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -2,6 +2,8 @@
 #include "mainwindowbench.h"
 #include "modalmessages.h"
 #include "netrig.h"
+#include "targetlist.h"
+#include "tcplistener.h"
 #include "tform3.h"
 
 #include <QCheckBox>
@@ -180,8 +182,8 @@ void tst_TForm3::serverSetAndCheck()
     typeInto(find<QLineEdit>(QStringLiteral("Edit2")), port);
     find<QLineEdit>(QStringLiteral("Edit1"))->setText(address); // may hold control characters
     click(QStringLiteral("Button1"));
-    QCOMPARE(bench->session().state.ServerIP, stored);
-    QCOMPARE(bench->session().state.ServerPort, port.toInt());
+    QCOMPARE(window().serverAddress(), stored);
+    QCOMPARE(window().serverPort(), port.toInt());
     QVERIFY(bench->messages.errors.isEmpty());
 
     auto *memo = find<QPlainTextEdit>(QStringLiteral("Memo1"));
@@ -238,8 +240,8 @@ void tst_TForm3::controllersConnect()
     QTRY_COMPARE(targets.count(), 1);
     QCOMPARE(targets.text(0), QStringLiteral("127.0.0.5"));
     QVERIFY(!targets.isChecked(0));
-    QCOMPARE(bench->session().state.ClientIP, QStringLiteral("127.0.0.5"));
-    QCOMPARE(bench->session().state.ClientPort, int(first->localPort()));
+    QCOMPARE(bench->session().lastTcpClient().address, QStringLiteral("127.0.0.5"));
+    QCOMPARE(bench->session().lastTcpClient().port, first->localPort());
     QCOMPARE(text(QStringLiteral("Edit3")), QStringLiteral("127.0.0.5"));
     QCOMPARE(text(QStringLiteral("Edit4")), QString::number(first->localPort()));
     QVERIFY(ipAll->isEnabled());
@@ -314,7 +316,7 @@ void tst_TForm3::eachAddressListedOnce()
         const QString peerPort = QString::number(open.back()->localPort());
         QTRY_COMPARE(text(QStringLiteral("Edit4")), peerPort);
         QCOMPARE(text(QStringLiteral("Edit3")), from);
-        QCOMPARE(bench->session().state.ClientIP, from);
+        QCOMPARE(bench->session().lastTcpClient().address, from);
     }
     QStringList shown;
     for (int row = 0; row < targets.count(); ++row)

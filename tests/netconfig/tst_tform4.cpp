@@ -1,7 +1,10 @@
 #include "mainwindowbench.h"
 #include "modalmessages.h"
 #include "netrig.h"
+#include "tcplistener.h"
+#include "textlog.h"
 #include "tform4.h"
+#include "udplink.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -7,6 +7,7 @@
 #include "modalmessages.h"
 #include "pagepanel.h"
 #include "pagestore.h"
+#include "targetlist.h"
 #include "textlog.h"
 #include "tform2.h"
 

@@ -1,5 +1,9 @@
 #include "formrig.h"
 
+#include "seriallink.h"
+#include "targetlist.h"
+#include "udplink.h"
+
 #include <QPushButton>
 #include <QTabWidget>
 

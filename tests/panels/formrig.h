@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindowbench.h"
+#include "textlog.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
 // The four brightness tabs as built into TForm1: names, accessible names, the state after
-// FormCreate, the one shared SuppressChannelSend, and a layout with nothing overlapping.
+// FormCreate, the one shared channel-send suppression, and a layout with nothing overlapping.
 
 #include "brightnesspanels.h"
 #include "colorpanel.h"
@@ -264,8 +264,8 @@ void tst_BrightnessPanels::startState()
     QCOMPARE(sendButtons, (tab == QLatin1String("KB-PAGE") ? 0 : 1) + (onOff.isEmpty() ? 0 : 1));
     QCOMPARE(rig.find<QTabWidget>(QStringLiteral("PageControl1"))->currentIndex(),
              2); // opens on "KC"
-    QVERIFY(!rig.session().state.SuppressChannelSend);
-    QCOMPARE(rig.session().state.OnOffAllCount, 0);
+    QVERIFY(!rig.session().channelSendSuppressed());
+    QCOMPARE(rig.form().panels().onOffAllCount(), 0);
 }
 
 void tst_BrightnessPanels::oneSuppressFlagForAllTabs()
@@ -273,7 +273,7 @@ void tst_BrightnessPanels::oneSuppressFlagForAllTabs()
     // The flag is program-wide: set (as the test sweep sets it), it holds every tab's rows.
     FormRig rig;
     QVERIFY(rig.activateUdp());
-    rig.session().state.SuppressChannelSend = true;
+    rig.session().setChannelSendSuppressed(true);
 
     rig.find<QScrollBar>(QStringLiteral("ScrollBar12"))->setValue(300); // "KC" CH_03
     rig.find<QScrollBar>(QStringLiteral("ScrollBar1"))->setValue(30);   // "KA" CH_01
@@ -282,7 +282,7 @@ void tst_BrightnessPanels::oneSuppressFlagForAllTabs()
     QCOMPARE(rig.find<QLineEdit>(QStringLiteral("Memo11"))->text(), QStringLiteral("000"));
     QCOMPARE(rig.find<QLineEdit>(QStringLiteral("Memo1"))->text(), QStringLiteral("000"));
 
-    rig.session().state.SuppressChannelSend = false;
+    rig.session().setChannelSendSuppressed(false);
     rig.find<QScrollBar>(QStringLiteral("ScrollBar12"))->setValue(301);
     QCOMPARE(rig.datagrams(1).size(), 1);
 }

@@ -4,6 +4,7 @@
 #include "brightnesspanels.h"
 #include "brightnesstab.h"
 #include "formrig.h"
+#include "targetlist.h"
 #include "tform2.h"
 
 #include <QApplication>
@@ -212,7 +213,7 @@ void tst_BrightnessTab::masterSendsOnePairForCheckedRows()
     QVERIFY(rig.activateUdp());
 
     master->setValue(position);
-    QVERIFY(!rig.session().state.SuppressChannelSend); // held only while the rows move
+    QVERIFY(!rig.session().channelSendSuppressed()); // held only while the rows move
 
     const int level = maximumOf(tab) - position;
     const auto received = rig.datagrams(1);
@@ -328,7 +329,7 @@ void tst_BrightnessTab::clickOnMasterThenOnRow()
     QTest::mouseClick(row3, Qt::LeftButton, Qt::NoModifier,
                       QPoint(row3->width() - 30, row3->height() / 2));
 
-    QVERIFY(!rig.session().state.SuppressChannelSend);
+    QVERIFY(!rig.session().channelSendSuppressed());
     QCOMPARE(row3->value(), 2);
     received = rig.datagrams(1);
     QCOMPARE(received.size(), 1);
@@ -382,7 +383,7 @@ void tst_BrightnessTab::masterKeepsRowsSilentWithoutFocus()
     } else {
         QVERIFY(rig.txLines().isEmpty());
     }
-    QVERIFY(!rig.session().state.SuppressChannelSend);
+    QVERIFY(!rig.session().channelSendSuppressed());
 }
 
 void tst_BrightnessTab::kbPageMasterOnlyEdits()
@@ -454,7 +455,7 @@ void tst_BrightnessTab::allChUnderCh8ThenCh4ThenAllCh()
     QCOMPARE(checkedRows(rig, tab), QList<int>{});
     clickAllCh(rig, tab); // the toggle is back at its first state
     QCOMPARE(checkedRows(rig, tab), QList<int>({1, 2, 3, 4}));
-    QCOMPARE(rig.session().state.AllChCount[std::size_t(tabNames(tab).tabIndex)], 1);
+    QCOMPARE(rig.form().panels().tab(TabId(tabNames(tab).tabIndex))->allChCount(), 1);
 }
 
 void tst_BrightnessTab::ch8AfterCh2EnablesRowsUnchecked_data()

@@ -2,6 +2,7 @@
 
 #include "brightnesspanels.h"
 #include "formrig.h"
+#include "textlog.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -194,7 +195,7 @@ void tst_ChannelRow::suppressedSliderDoesNothing()
     FormRig rig;
     QVERIFY(rig.openSerial());
     QVERIFY(rig.activateUdp());
-    rig.session().state.SuppressChannelSend = true;
+    rig.session().setChannelSendSuppressed(true);
 
     rig.find<QScrollBar>(slider)->setValue(123);
 
@@ -204,7 +205,7 @@ void tst_ChannelRow::suppressedSliderDoesNothing()
     QVERIFY(rig.txLines().isEmpty());
 
     // The flag cleared, the next change sends again.
-    rig.session().state.SuppressChannelSend = false;
+    rig.session().setChannelSendSuppressed(false);
     rig.find<QScrollBar>(slider)->setValue(124);
     QCOMPARE(rig.find<QLineEdit>(box)->text(), QStringLiteral("124"));
     QCOMPARE(hexOf(rig.serialBytes(int(bytes(sentAt124).size()))), sentAt124);
@@ -332,10 +333,10 @@ void tst_ChannelRow::kbPageSliderOnlyEdits()
     QCOMPARE(rig.find<QLineEdit>(QStringLiteral("Memo29"))->text(), QStringLiteral("5"));
     QVERIFY(rig.messages.messages.isEmpty());
 
-    // Both links up, and SuppressChannelSend set: still only the box changes.
+    // Both links up, and the channel sends suppressed: still only the box changes.
     QVERIFY(rig.openSerial());
     QVERIFY(rig.activateUdp());
-    rig.session().state.SuppressChannelSend = true;
+    rig.session().setChannelSendSuppressed(true);
     rig.find<QScrollBar>(QStringLiteral("ScrollBar36"))->setValue(999);
     QCOMPARE(rig.find<QLineEdit>(QStringLiteral("Memo36"))->text(), QStringLiteral("999"));
     QVERIFY(rig.serialRest().isEmpty());

@@ -3,6 +3,7 @@
 
 #include "formrig.h"
 #include "modalmessages.h"
+#include "udplink.h"
 
 #include <QScrollBar>
 #include <QTabWidget>

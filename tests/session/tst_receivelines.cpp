@@ -1,5 +1,8 @@
 #include "receivelines.h"
+#include "seriallink.h"
 #include "sessionbench.h"
+#include "textlog.h"
+#include "udplink.h"
 
 #include <QTest>
 #include <QUdpSocket>

@@ -1,8 +1,14 @@
 #include "formdriver.h"
 #include "frames.h"
+#include "framesender.h"
 #include "messagesink.h"
 #include "netrig.h"
+#include "seriallink.h"
 #include "sessionbench.h"
+#include "targetlist.h"
+#include "tcplistener.h"
+#include "textlog.h"
+#include "udplink.h"
 
 #include <QTcpSocket>
 

@@ -1,6 +1,7 @@
 #include "e2erig.h"
 
 #include "ptylink.h"
+#include "seriallink.h"
 #include "udpendpoint.h"
 
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 #include "e2erig.h"
 #include "frames.h"
+#include "targetlist.h"
 
 #include <QScrollBar>
 #include <QTest>

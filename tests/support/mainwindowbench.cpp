@@ -1,5 +1,8 @@
 #include "mainwindowbench.h"
 
+#include "seriallink.h"
+#include "udplink.h"
+
 #include <QCheckBox>
 #include <QWidget>
 
@@ -38,7 +41,7 @@ void MainWindowBench::connectUdp(const QStringList &entries, bool ipAll)
         qFatal("UDP link did not come up: %s", qPrintable(messages.errors.join(u'\n')));
     // On the bench's port 0 the window names the port it bound: the bench's own notice, not
     // one for the test to see.
-    if (session().state.UdpLocalPort == 0) {
+    if (session().udpLocalPort() == 0) {
         const QString bound = QStringLiteral("port %1.").arg(session().udp().boundPort());
         if (messages.messages.isEmpty() || !messages.messages.last().endsWith(bound))
             qFatal("no notice of the bound UDP port");

@@ -1,5 +1,9 @@
 #include "sessionbench.h"
 
+#include "seriallink.h"
+#include "targetlist.h"
+#include "udplink.h"
+
 SessionBench::SessionBench(const QStringList &receiverAddresses, MessageSink *sink)
     : m_receiver(receiverAddresses)
 {
@@ -13,14 +17,14 @@ SessionBench::SessionBench(const QStringList &receiverAddresses, MessageSink *si
         qFatal("cannot make a directory for the page store");
     options.pageStoreFile = m_pageStoreDir.filePath(QStringLiteral("default.ini"));
     m_session = std::make_unique<Session>(sink ? *sink : messages, options);
-    m_session->state.UdpLocalPort = 0; // a free port, so test programs can run side by side
+    m_session->setUdpLocalPort(0); // a free port, so test programs can run side by side
 }
 
 SessionBench::~SessionBench() = default;
 
 void SessionBench::activateUdp(const QStringList &entries, bool ipAll)
 {
-    m_session->udp().activate(m_session->state.UdpLocalPort);
+    m_session->udp().activate(m_session->udpLocalPort());
     for (const QString &entry : entries)
         m_session->targets().append(entry);
     m_session->targets().setSendToAll(ipAll);

@@ -1,5 +1,6 @@
 #include "seqrig.h"
 
+#include "blinktest.h"
 #include "intervaltimer.h"
 
 #include <QLineEdit>
@@ -10,6 +11,14 @@ IntervalTimer *SeqRig::timer(const QString &name)
     if (!found)
         qFatal("no timer %s", qPrintable(name));
     return found;
+}
+
+BlinkTest &SeqRig::blinkTest()
+{
+    auto *found = form().findChild<BlinkTest *>();
+    if (!found)
+        qFatal("no blink test");
+    return *found;
 }
 
 QString SeqRig::text(const QString &boxName)

@@ -2,6 +2,7 @@
 
 #include "formrig.h"
 
+class BlinkTest;
 class IntervalTimer;
 
 // The panel tests' main-window rig with what the test sequence tests need: the sequences'
@@ -13,6 +14,7 @@ public:
     using FormRig::FormRig;
 
     IntervalTimer *timer(const QString &name);
+    BlinkTest &blinkTest();
     QString text(const QString &boxName);
     bool anyTimerEnabled();
 

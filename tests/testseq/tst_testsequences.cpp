@@ -1,8 +1,11 @@
 // The engineering test sequences, driven through their real controls on a real main window,
 // with the bytes checked at a pty and at loopback UDP receivers.
 
+#include "blinktest.h"
 #include "intervaltimer.h"
 #include "seqrig.h"
+#include "targetlist.h"
+#include "textlog.h"
 
 #include <QCheckBox>
 #include <QGlyphRun>
@@ -144,7 +147,7 @@ void tst_TestSequences::timersAtStart()
         QCOMPARE(rig.timer(name)->interval(), interval);
         QVERIFY(!rig.timer(name)->isEnabled());
     }
-    QCOMPARE(rig.session().state.RemainCount, 0);
+    QCOMPARE(rig.blinkTest().remainCount(), 0);
     QCOMPARE(rig.find<QLineEdit>("Memo38")->maxLength(), 3);
 }
 
@@ -252,7 +255,7 @@ void tst_TestSequences::sweep()
     QCOMPARE(rig.text("Memo20"), shown);
     QCOMPARE(rig.text("Memo2"), QStringLiteral("000"));
     QCOMPARE(rig.find<QScrollBar>("ScrollBar3")->value(), levels.isEmpty() ? 0 : 255);
-    QVERIFY(!rig.session().state.SuppressChannelSend);
+    QVERIFY(!rig.session().channelSendSuppressed());
     QVERIFY(rig.messages.errors.isEmpty());
 }
 
@@ -271,7 +274,7 @@ void tst_TestSequences::sweepEndsAtTheFirstFailedSend()
     QCOMPARE(datagrams[0].to, QStringLiteral("127.0.0.1"));
     QCOMPARE(hexOf(datagrams[0].data), hexOf(pairBytes(0x00, 1)));
     QCOMPARE(rig.find<QScrollBar>("ScrollBar18")->value(), 254);
-    QVERIFY(!rig.session().state.SuppressChannelSend);
+    QVERIFY(!rig.session().channelSendSuppressed());
 }
 
 void tst_TestSequences::blinkTimeline_data()
@@ -303,7 +306,7 @@ void tst_TestSequences::blinkTimeline()
 
     rig.type("Memo39", QString::number(repeat));
     rig.click("Button24");
-    QCOMPARE(rig.session().state.RemainCount, repeat);
+    QCOMPARE(rig.blinkTest().remainCount(), repeat);
     QVERIFY(rig.timer("Timer2")->isEnabled());
     QCOMPARE(rig.text("Memo44"), QStringLiteral("Memo44")); // nothing until the first tick
 
@@ -338,7 +341,7 @@ void tst_TestSequences::blinkTimeline()
     }
     QVERIFY(udp ? rig.datagramRest().isEmpty() : rig.serialRest().isEmpty());
     QVERIFY(!rig.anyTimerEnabled());
-    QCOMPARE(rig.session().state.RemainCount, 0);
+    QCOMPARE(rig.blinkTest().remainCount(), 0);
     QVERIFY(rig.txLines().isEmpty());
     // "IP ALL": 1 ms after every datagram, nothing else.
     QCOMPARE(rig.pauses.pauses, QVector<int>(udp ? 2 * steps.size() : 0, 1));
@@ -392,7 +395,7 @@ void tst_TestSequences::blinkHoldTimeZeroWaitsForStop()
     QCOMPARE(rig.serialRest(), QByteArray());
     QVERIFY(!rig.anyTimerEnabled());
     QCOMPARE(rig.text("Memo44"), remaining); // kept, as is the count
-    QCOMPARE(rig.session().state.RemainCount, 3);
+    QCOMPARE(rig.blinkTest().remainCount(), 3);
     QVERIFY(rig.txLines().isEmpty());
     QVERIFY(rig.messages.errors.isEmpty());
 }
@@ -412,7 +415,7 @@ void tst_TestSequences::blinkStopWithThePortClosed()
     QVERIFY2(rig.messages.errors[0].contains(QStringLiteral("not open")),
              qPrintable(rig.messages.errors[0]));
     QVERIFY(rig.receiver().drain(200).isEmpty()); // nothing over UDP, and no tick came
-    QCOMPARE(rig.session().state.RemainCount, 100);
+    QCOMPARE(rig.blinkTest().remainCount(), 100);
 }
 
 void tst_TestSequences::blinkWithNoLinkRunsOn()
@@ -564,12 +567,12 @@ void tst_TestSequences::textLevel()
 void tst_TestSequences::textLevelHeldWhileSuppressed()
 {
     SeqRig rig; // no link: a change that ran would say "Not Connected!!"
-    rig.session().state.SuppressChannelSend = true;
+    rig.session().setChannelSendSuppressed(true);
     rig.find<QScrollBar>("ScrollBar37")->setValue(7);
     QCOMPARE(rig.text("Memo42"), QStringLiteral("Memo42"));
     QVERIFY(rig.messages.messages.isEmpty());
 
-    rig.session().state.SuppressChannelSend = false;
+    rig.session().setChannelSendSuppressed(false);
     rig.find<QScrollBar>("ScrollBar37")->setValue(8);
     QCOMPARE(rig.text("Memo42"), QStringLiteral("8"));
     QCOMPARE(rig.messages.messages, QStringList{NotConnected});
@@ -607,17 +610,17 @@ void tst_TestSequences::nonNumberInABox()
     if (!text.isNull())
         rig.type(box, text);
     // Set as a master slider with the focus leaves it; the failed sweep must not clear it.
-    rig.session().state.SuppressChannelSend = true;
+    rig.session().setChannelSendSuppressed(true);
     rig.click(button);
 
     QCOMPARE(rig.messages.errors, QStringList{notAnInteger(rig.text(box))});
-    QVERIFY(rig.session().state.SuppressChannelSend);
+    QVERIFY(rig.session().channelSendSuppressed());
     QVERIFY(!rig.anyTimerEnabled());
     QCOMPARE(rig.timer("Timer2")->interval(), 1000);
     QCOMPARE(rig.timer("Timer3")->interval(), 1000);
     QCOMPARE(rig.timer("Timer4")->interval(), 30);
     QCOMPARE(rig.timer("Timer5")->interval(), 30);
-    QCOMPARE(rig.session().state.RemainCount, 0);
+    QCOMPARE(rig.blinkTest().remainCount(), 0);
     QCOMPARE(rig.find<QScrollBar>("ScrollBar18")->value(), 255);
     QCOMPARE(rig.serialRest(), QByteArray());
 }
