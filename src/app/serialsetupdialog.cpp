@@ -119,3 +119,5 @@ SerialSettings SerialSetupDialog::settings() const
     result.flowControl = selected<QSerialPort::FlowControl>(m_flowControl);
     return result;
 }
+
+#include "moc_serialsetupdialog.cpp"

@@ -384,3 +384,5 @@ void TForm1::Button17Click()
     m_udpLocalPortAsTyped = toInt(m_portEdit->text());
     m_session.setUdpLocalPort(quint16(m_udpLocalPortAsTyped));
 }
+
+#include "moc_tform1.cpp"

@@ -56,3 +56,5 @@ void StopSignals::readPipe()
     m_stopped = true;
     Q_EMIT stopRequested();
 }
+
+#include "moc_stopsignals.cpp"

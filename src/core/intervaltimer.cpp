@@ -29,3 +29,5 @@ void IntervalTimer::restart()
     if (m_enabled && m_interval > 0)
         m_timer.start(m_interval);
 }
+
+#include "moc_intervaltimer.cpp"

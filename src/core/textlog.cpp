@@ -245,3 +245,5 @@ void TextLog::dropOldest()
     m_wide.erase(m_wide.begin(), m_wide.lower_bound(m_begin));
     Q_EMIT frontDropped();
 }
+
+#include "moc_textlog.cpp"

@@ -387,3 +387,5 @@ void SerialLink::closeLostPort()
     m_lossPending = false;
     close();
 }
+
+#include "moc_seriallink.cpp"

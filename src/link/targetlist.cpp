@@ -87,3 +87,5 @@ Qt::ItemFlags TargetList::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
 }
+
+#include "moc_targetlist.cpp"

@@ -243,3 +243,5 @@ void TcpListener::forget(QTcpSocket *socket)
     if (!m_paused && m_server.isListening() && !peersWaiting())
         m_pauseTold = false;
 }
+
+#include "moc_tcplistener.cpp"

@@ -201,3 +201,5 @@ void UdpLink::reportSocketError(QUdpSocket *socket)
         return;
     Q_EMIT receiveError(m_lastPeer, socket->errorString());
 }
+
+#include "moc_udplink.cpp"

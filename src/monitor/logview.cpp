@@ -796,3 +796,5 @@ void LogView::saveAs()
         return;
     runGuarded(*m_messages, [&] { saveTo(fileName); });
 }
+
+#include "moc_logview.cpp"

@@ -181,3 +181,5 @@ void TForm2::Button1Click()
 {
     m_session.rxTextLog().clear();
 }
+
+#include "moc_tform2.cpp"

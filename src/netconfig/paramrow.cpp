@@ -112,3 +112,5 @@ QByteArray ParamRow::value() const
         texts.append(stripped(box->text()));
     return ParamRequests::value(m_config.param, texts);
 }
+
+#include "moc_paramrow.cpp"

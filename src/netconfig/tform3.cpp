@@ -144,3 +144,5 @@ void TForm3::showClient(const TcpClient &client)
     m_clientIpBox->setText(client.address);
     m_clientPortBox->setText(QString::number(client.port));
 }
+
+#include "moc_tform3.cpp"

@@ -71,3 +71,5 @@ void TForm4::Button15Click()
     for (const quint16 field : {Rip1, Rip2, Eip1, Eip2})
         addLine(m_memo, QString::number(field));
 }
+
+#include "moc_tform4.cpp"

@@ -261,3 +261,5 @@ void PagePanel::sendPageFrames(const QByteArray &first, const QByteArray &second
 {
     CommandSends::send(m_session.sender(), CommandSends::pageFrames(first, second));
 }
+
+#include "moc_pagepanel.cpp"

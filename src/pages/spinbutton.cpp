@@ -33,3 +33,5 @@ SpinButton::SpinButton(const QString &objectName, const QString &valueName, QWid
     layout->addWidget(m_up);
     layout->addWidget(m_down);
 }
+
+#include "moc_spinbutton.cpp"

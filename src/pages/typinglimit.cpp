@@ -22,3 +22,5 @@ void TypingLimit::setText(const QString &text)
     m_box->setMaxLength(std::max(m_limit, int(text.size())));
     m_box->setText(text);
 }
+
+#include "moc_typinglimit.cpp"

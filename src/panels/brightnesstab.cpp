@@ -222,3 +222,5 @@ void BrightnessTab::sendClick()
                            CommandSends::channelSend(row->mask(), level, m_config.width));
     }
 }
+
+#include "moc_brightnesstab.cpp"

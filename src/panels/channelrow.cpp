@@ -91,3 +91,5 @@ void ChannelRow::setControlsEnabled(bool enabled)
     m_levelBox->setEnabled(enabled);
     m_slider->setEnabled(enabled);
 }
+
+#include "moc_channelrow.cpp"

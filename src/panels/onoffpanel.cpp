@@ -101,3 +101,5 @@ void OnOffPanel::sendClick()
     }
     CommandSends::send(m_session.sender(), CommandSends::onOff(mask));
 }
+
+#include "moc_onoffpanel.cpp"

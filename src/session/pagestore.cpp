@@ -62,3 +62,5 @@ QStringList PageStore::switchTo(int page, const QStringList &editorLevels)
     Q_EMIT changed();
     return levels;
 }
+
+#include "moc_pagestore.cpp"

@@ -62,3 +62,5 @@ void Session::setLinkMode(LinkMode mode)
     m_targets->clear();
     Q_EMIT linkModeChanged(mode);
 }
+
+#include "moc_session.cpp"

@@ -197,3 +197,5 @@ QString paramValueText(NetParam param, const QByteArray &value)
 }
 
 } // namespace sim
+
+#include "moc_controllermodel.cpp"

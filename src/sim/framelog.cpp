@@ -41,3 +41,5 @@ QString logLine(const Reception &reception)
 }
 
 } // namespace sim
+
+#include "moc_framelog.cpp"

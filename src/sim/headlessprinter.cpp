@@ -23,3 +23,5 @@ HeadlessPrinter::HeadlessPrinter(Simulator &simulator, std::FILE *stream, QObjec
 }
 
 } // namespace sim
+
+#include "moc_headlessprinter.cpp"

@@ -83,3 +83,5 @@ void LampWidget::paintEvent(QPaintEvent *)
 }
 
 } // namespace sim
+
+#include "moc_lampwidget.cpp"

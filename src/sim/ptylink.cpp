@@ -87,3 +87,5 @@ void PtyLink::closeAll()
 }
 
 } // namespace sim
+
+#include "moc_ptylink.cpp"

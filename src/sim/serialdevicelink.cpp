@@ -43,3 +43,5 @@ void SerialDeviceLink::handleError(QSerialPort::SerialPortError error)
 }
 
 } // namespace sim
+
+#include "moc_serialdevicelink.cpp"

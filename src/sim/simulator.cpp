@@ -26,3 +26,5 @@ void Simulator::receive(const SimLink *link, const protocol::Decoded &item)
 }
 
 } // namespace sim
+
+#include "moc_simulator.cpp"

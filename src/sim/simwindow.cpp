@@ -229,3 +229,5 @@ void SimWindow::addNews(const QString &text)
 }
 
 } // namespace sim
+
+#include "moc_simwindow.cpp"

@@ -22,3 +22,5 @@ void StreamLink::lineEnded()
 }
 
 } // namespace sim
+
+#include "moc_streamlink.cpp"

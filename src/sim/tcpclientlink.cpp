@@ -64,3 +64,5 @@ void TcpClientLink::handleDisconnect()
 }
 
 } // namespace sim
+
+#include "moc_tcpclientlink.cpp"

@@ -44,3 +44,5 @@ void UdpEndpoint::readPending()
 }
 
 } // namespace sim
+
+#include "moc_udpendpoint.cpp"

@@ -88,3 +88,5 @@ void BlinkTest::showRemainCount()
 {
     m_controls.remainingBox->setText(QString::number(m_remainCount));
 }
+
+#include "moc_blinktest.cpp"

@@ -61,3 +61,5 @@ void ChaseTest::runPass(bool on)
 {
     CommandSends::runChasePass(m_session.sender(), m_session.pause(), on);
 }
+
+#include "moc_chasetest.cpp"

@@ -53,3 +53,5 @@ void TestSequences::ScrollBar37Change()
     const int value = toInt(box->text());
     CommandSends::send(m_session.sender(), CommandSends::textLevel(value));
 }
+
+#include "moc_testsequences.cpp"

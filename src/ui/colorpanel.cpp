@@ -150,3 +150,5 @@ void ColorPanel::keyPressEvent(QKeyEvent *event)
     }
     QLabel::keyPressEvent(event);
 }
+
+#include "moc_colorpanel.cpp"
