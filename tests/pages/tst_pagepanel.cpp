@@ -8,6 +8,7 @@
 #include "pagepanel.h"
 #include "pagestore.h"
 #include "targetlist.h"
+#include "testfiles.h"
 #include "textlog.h"
 #include "tform2.h"
 
@@ -107,18 +108,6 @@ QString valuesOf(const QStringList &levels)
                      .arg((value >> 8) & 0xFF, 2, 16, QLatin1Char('0'));
     }
     return valuesHex(pairs.join(u' '));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Counts how often one file is opened, from the start to the call of count(). Its closes are

@@ -1,5 +1,6 @@
 #include "conversion.h"
 #include "pagestore.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,18 +15,6 @@ namespace {
 const QByteArray Store = "[PAGE1]\nCH1=1\nCH2=2\nCH3=3\nCH4=4\nCH5=5\nCH6=6\nCH7=7\nCH8=8\n"
                          "[page2]\nch1=21\nCh3 = 23\n";
 const QStringList PageOne{"1", "2", "3", "4", "5", "6", "7", "8"};
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
