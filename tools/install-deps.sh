@@ -4,7 +4,7 @@ set -eu
 
 # fonts-nanum draws the Hangul of the test controls' labels; desktop-file-utils and appstream
 # validate the desktop entry and the metainfo in the tests.
-packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
+packages="cmake ninja-build clang g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
 libgl-dev libegl-dev fonts-dejavu-core fonts-nanum desktop-file-utils appstream lld"
 
 missing=""

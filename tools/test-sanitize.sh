@@ -4,7 +4,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+# g++ here, clang++ in the plain build: both compilers build every change.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
     -DKSERIES_SANITIZE=ON -DKSERIES_BUILD_BENCH=OFF
 cmake --build build-sanitize
 cd build-sanitize

@@ -29,6 +29,7 @@ public:
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
 
+    using QAccessibleWidget::text; // the text of a role, beside the text of a range
     QString text(int startOffset, int endOffset) const override;
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                              int *startOffset, int *endOffset) const override;

@@ -99,18 +99,31 @@ public:
                                            const QObject *context, Handler handler)
     {
         MessageSink &messages = m_messages;
-        return QObject::connect(sender, signal, context, [&messages, handler](auto &&...args) {
-            runGuarded(messages, [&] {
-                if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
-                    handler(std::forward<decltype(args)>(args)...);
-                else
-                    handler();
+        // The stated return type lets Qt count the arguments the handler takes without
+        // compiling the body for counts it cannot take.
+        return QObject::connect(
+            sender, signal, context,
+            [&messages, handler](auto &&...args)
+                -> std::enable_if_t<std::is_invocable_v<const Handler &, decltype(args)...>
+                                    || std::is_invocable_v<const Handler &>> {
+                runGuarded(messages, [&] {
+                    callWithArgumentsItTakes(handler, std::forward<decltype(args)>(args)...);
+                });
             });
-        });
     }
 
     // Runs one handler that no signal starts (a close event): errors go to the error box.
     void runHandler(const std::function<void()> &handler) { runGuarded(m_messages, handler); }
+
+private:
+    template <typename Handler, typename... Args>
+    static void callWithArgumentsItTakes(const Handler &handler, Args &&...args)
+    {
+        if constexpr (std::is_invocable_v<const Handler &, Args...>)
+            handler(std::forward<Args>(args)...);
+        else
+            handler();
+    }
 
 Q_SIGNALS:
     void linkModeChanged(LinkMode mode);
