@@ -2,11 +2,13 @@
 
 #include "conversion.h"
 #include "hex.h"
+#include "ipv4.h"
 #include "messagesink.h"
 #include "seriallink.h"
 #include "targetlist.h"
 #include "tcplistener.h"
 #include "textlog.h"
+#include "transport.h"
 #include "udplink.h"
 
 namespace {
@@ -24,6 +26,17 @@ QVector<QByteArray> datagramsOf(const FrameGroup &group, DatagramCut cut)
         datagrams.append(joined);
     }
     return datagrams;
+}
+
+// At most this many addresses are named in a message; the rest are counted.
+constexpr int NamedTargets = 3;
+
+QString targetNames(const QStringList &targets)
+{
+    QStringList named = targets.mid(0, NamedTargets);
+    if (targets.size() > NamedTargets)
+        named.append(QStringLiteral("and %1 more").arg(targets.size() - NamedTargets));
+    return named.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -70,46 +83,56 @@ FrameSender::FrameSender(SerialLink &serial, UdpLink &udp, TargetList &targets, 
                          TextLog &txLog, MessageSink &messages, PauseFunction pause,
                          QHostAddress broadcastAddress)
     : m_serial(serial), m_udp(udp), m_targets(targets), m_tcp(tcp), m_txLog(txLog),
-      m_messages(messages), m_pause(std::move(pause)),
-      m_broadcastAddress(std::move(broadcastAddress))
+      m_messages(messages), m_broadcastAddress(std::move(broadcastAddress)),
+      m_transport(std::make_unique<LinkTransport>(serial, udp, tcp, std::move(pause)))
 {
+}
+
+FrameSender::~FrameSender() = default;
+
+void FrameSender::setTransport(std::unique_ptr<Transport> transport)
+{
+    m_transport = std::move(transport);
 }
 
 void FrameSender::startDryRun(bool serialUp, bool udpUp, DeliveryReport report)
 {
-    m_dryRun = DryRun{serialUp, udpUp, std::move(report)};
+    setTransport(std::make_unique<DryRunTransport>(serialUp, udpUp, m_serial, m_udp, m_tcp));
+    setDeliveryObserver(std::move(report));
 }
 
 void FrameSender::sendGroup(const FrameGroup &group, const SendOptions &options)
 {
+    const bool serialUp = m_transport->serialUp();
+    const bool udpUp = m_transport->udpUp();
     switch (options.rule) {
     case SendRule::Standard:
-        if (serialUp())
+        if (serialUp)
             writeSerial(group, options);
-        else if (udpUp())
+        else if (udpUp)
             sendToTargets(group, options);
         else if (options.reportNotConnected)
             m_messages.showMessage(QStringLiteral("Not Connected!!"));
         break;
     case SendRule::BothLinks:
-        if (serialUp())
+        if (serialUp)
             writeSerial(group, options);
-        if (udpUp())
+        if (udpUp)
             sendToTargets(group, options);
         break;
     case SendRule::SerialOnly:
-        if (serialUp())
+        if (serialUp)
             writeSerial(group, options);
         break;
     case SendRule::SerialAlways:
         writeSerial(group, options);
         break;
     case SendRule::Broadcast:
-        if (udpUp())
+        if (udpUp)
             sendToBroadcast(group, options);
         break;
     }
-    if (options.tcpConnections && m_tcp.isListening())
+    if (options.tcpConnections && m_transport->tcpListening())
         writeToConnections(group, options);
 }
 
@@ -117,8 +140,11 @@ void FrameSender::writeSerial(const FrameGroup &group, const SendOptions &option
 {
     for (int i = 0; i < group.size(); ++i) {
         if (i > 0 && options.serialPauseMs > 0)
-            pause(options.serialPauseMs);
-        writeToSerial(group.at(i).bytes);
+            m_transport->pause(options.serialPauseMs);
+        checkStop(i == 0 ? QStringLiteral("before its first serial write")
+                         : QStringLiteral("after %1 of %2 serial writes").arg(i).arg(group.size()));
+        m_transport->writeSerial(group.at(i).bytes);
+        report({DeliveryLink::Serial, QString(), group.at(i).bytes});
     }
     if (options.logging)
         log(group);
@@ -129,17 +155,52 @@ void FrameSender::sendToTargets(const FrameGroup &group, const SendOptions &opti
     const QVector<QByteArray> datagrams = datagramsOf(group, options.datagrams);
     const bool toAll = m_targets.sendToAll();
     const bool pauseAfterEach = pausesAfterEachDatagram(options);
-    const int entries = m_targets.count(); // taken once, as the loop starts
-    for (int row = 0; row < entries && row < m_targets.count(); ++row) {
-        if (!toAll && !m_targets.isChecked(row))
-            continue;
-        for (const QByteArray &datagram : datagrams) {
-            sendDatagram(datagram, m_targets.text(row));
-            if (pauseAfterEach)
-                pause(DatagramPauseMs);
-        }
+    // Taken once, as the loop starts: an entry added meanwhile waits for the next send.
+    QStringList selected;
+    for (int row = 0; row < m_targets.count(); ++row) {
+        if (toAll || m_targets.isChecked(row))
+            selected.append(m_targets.text(row));
     }
-    if (options.logging)
+    QStringList reached;
+    for (int index = 0; index < selected.size(); ++index) {
+        const QString &entry = selected.at(index);
+        bool taken = true;
+        for (const QByteArray &datagram : datagrams) {
+            checkStop(QStringLiteral("after %1 of %2 targets").arg(index).arg(selected.size()));
+            try {
+                const std::optional<QHostAddress> address = dottedIPv4(entry);
+                if (!address)
+                    throw AppError(QStringLiteral("Cannot send to \"%1\": not a dotted IPv4 address")
+                                       .arg(entryForMessage(entry)));
+                m_transport->sendDatagram(datagram, *address);
+                report({DeliveryLink::Udp, address->toString(), datagram, m_transport->udpPort()});
+            } catch (const AppError &error) {
+                if (m_keepGoing) {
+                    m_failures.append({entry, error.message()});
+                    taken = false;
+                    break; // this target's other datagrams too
+                }
+                QString message = error.message();
+                if (selected.size() > 1) {
+                    message += reached.isEmpty()
+                                   ? QStringLiteral(". No target was reached before it")
+                                   : QStringLiteral(". Reached before it: %1 (%2 of %3 targets)")
+                                         .arg(targetNames(reached))
+                                         .arg(reached.size())
+                                         .arg(selected.size());
+                    const QStringList untried = selected.mid(index + 1);
+                    if (!untried.isEmpty())
+                        message += QStringLiteral("; not tried: %1").arg(targetNames(untried));
+                }
+                throw AppError(message);
+            }
+            if (pauseAfterEach)
+                m_transport->pause(DatagramPauseMs);
+        }
+        if (taken)
+            reached.append(entry);
+    }
+    if (options.logging && (selected.isEmpty() || !reached.isEmpty()))
         log(group);
 }
 
@@ -147,12 +208,12 @@ void FrameSender::sendToBroadcast(const FrameGroup &group, const SendOptions &op
 {
     const bool pauseAfterEach = pausesAfterEachDatagram(options);
     for (const QByteArray &datagram : datagramsOf(group, options.datagrams)) {
-        if (m_dryRun)
-            m_dryRun->report({DeliveryLink::Broadcast, m_broadcastAddress.toString(), datagram});
-        else
-            m_udp.sendTo(datagram, m_broadcastAddress);
+        checkStop(QStringLiteral("before the broadcast"));
+        m_transport->sendDatagram(datagram, m_broadcastAddress);
+        report({DeliveryLink::Broadcast, m_broadcastAddress.toString(), datagram,
+                m_transport->udpPort()});
         if (pauseAfterEach)
-            pause(DatagramPauseMs);
+            m_transport->pause(DatagramPauseMs);
     }
     if (options.logging)
         log(group);
@@ -163,13 +224,12 @@ void FrameSender::writeToConnections(const FrameGroup &group, const SendOptions 
     QVector<QByteArray> frames;
     for (const LabeledFrame &frame : group)
         frames.append(frame.bytes);
-    if (m_dryRun) {
-        for (const QString &peer : m_tcp.peerAddresses()) {
-            for (const QByteArray &frame : std::as_const(frames))
-                m_dryRun->report({DeliveryLink::Tcp, peer, frame});
-        }
-    } else {
-        m_tcp.writeToEach(frames);
+    checkStop(QStringLiteral("before the TCP connections"));
+    const QStringList peers = m_transport->tcpPeers();
+    m_transport->writeToConnections(frames);
+    for (const QString &peer : peers) {
+        for (const QByteArray &frame : std::as_const(frames))
+            report({DeliveryLink::Tcp, peer, frame});
     }
     if (options.logging)
         log(group);
@@ -177,21 +237,11 @@ void FrameSender::writeToConnections(const FrameGroup &group, const SendOptions 
 
 void FrameSender::log(const FrameGroup &group)
 {
-    if (m_dryRun)
+    if (!m_transport->keepsLog())
         return;
     for (const LabeledFrame &frame : group)
         m_txLog.appendLine(frame.label + protocol::hexRendering(frame.bytes));
     m_txLog.appendLine(QStringLiteral("\n"));
-}
-
-bool FrameSender::serialUp() const
-{
-    return m_dryRun ? m_dryRun->serialUp : m_serial.isOpen();
-}
-
-bool FrameSender::udpUp() const
-{
-    return m_dryRun ? m_dryRun->udpUp : m_udp.isActive();
 }
 
 bool FrameSender::pausesAfterEachDatagram(const SendOptions &options) const
@@ -200,27 +250,14 @@ bool FrameSender::pausesAfterEachDatagram(const SendOptions &options) const
            (options.pacing == UdpPacing::Standard && m_targets.sendToAll());
 }
 
-void FrameSender::writeToSerial(const QByteArray &bytes)
+void FrameSender::checkStop(const QString &progress) const
 {
-    if (!m_dryRun) {
-        m_serial.write(bytes);
-        return;
-    }
-    if (!m_dryRun->serialUp)
-        throw m_serial.notOpenError();
-    m_dryRun->report({DeliveryLink::Serial, QString(), bytes});
+    if (m_stopCheck && m_stopCheck())
+        throw SendInterrupted(progress);
 }
 
-void FrameSender::sendDatagram(const QByteArray &datagram, const QString &address)
+void FrameSender::report(const Delivery &delivery) const
 {
-    if (m_dryRun)
-        m_dryRun->report({DeliveryLink::Udp, address, datagram});
-    else
-        m_udp.send(datagram, address);
-}
-
-void FrameSender::pause(int milliseconds)
-{
-    if (!m_dryRun)
-        m_pause(milliseconds);
+    if (m_observer)
+        m_observer(delivery);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion.h"
 #include "pause.h"
 
 #include <QByteArray>
@@ -7,13 +8,15 @@
 #include <QString>
 #include <QVector>
 #include <functional>
-#include <optional>
+#include <memory>
+#include <utility>
 
 class MessageSink;
 class SerialLink;
 class TargetList;
 class TcpListener;
 class TextLog;
+class Transport;
 class UdpLink;
 
 // One frame of a group, with the label of its TX log line.
@@ -84,7 +87,7 @@ enum class SendKind
 
 SendOptions sendOptions(SendKind kind);
 
-// Where a write of a dry run would have gone.
+// Where a write went (or, in a dry run, would have gone).
 enum class DeliveryLink
 {
     Serial,
@@ -93,14 +96,32 @@ enum class DeliveryLink
     Tcp        // a write to one TCP connection
 };
 
-// One write a dry run would have made.
+// One write the sender made, or that a dry run would have made.
 struct Delivery
 {
     DeliveryLink link = DeliveryLink::Serial;
-    QString address; // the target entry, the broadcast address or the TCP peer; empty on serial
+    // The address written to, as the system was given it ("127.0.0.10" for the entry
+    // "127.0.0.010"), the broadcast address or the TCP peer; empty on serial.
+    QString address;
     QByteArray bytes;
+    quint16 port = 0; // the datagram's destination port; 0 on serial and TCP
 };
 using DeliveryReport = std::function<void(const Delivery &)>;
+
+// A target that did not take a datagram, and the system's reason.
+struct TargetFailure
+{
+    QString target;
+    QString reason;
+};
+
+// A stop was asked for between two writes of a send: the writes before it were made, none
+// after it. The message says how far the send got.
+class SendInterrupted : public AppError
+{
+public:
+    using AppError::AppError;
+};
 
 // The one way frames leave the program. Runs on the user-interface thread and returns when
 // every write and datagram has been handed to the system. Link failures throw AppError.
@@ -113,15 +134,29 @@ public:
                 TextLog &txLog, MessageSink &messages, PauseFunction pause,
                 QHostAddress broadcastAddress);
 
+    ~FrameSender();
+
     void send(const FrameGroup &group, SendKind kind) { sendGroup(group, sendOptions(kind)); }
     void sendGroup(const FrameGroup &group, const SendOptions &options = {});
 
+    // The links the sends go to: the program's own links unless set.
+    void setTransport(std::unique_ptr<Transport> transport);
     // From now on every send is routed as if the serial port were open (serialUp) and the
-    // UDP link active (udpUp), and each write and datagram is reported instead of made:
-    // nothing leaves, nothing pauses, nothing is logged. The TCP connections are the
-    // listener's own; a write to each is reported too. SerialAlways fails while serialUp is
-    // false, as the closed port would.
+    // UDP link active (udpUp), and each write is reported instead of made: nothing leaves,
+    // nothing pauses, nothing is logged (a DryRunTransport).
     void startDryRun(bool serialUp, bool udpUp, DeliveryReport report);
+    // Hears of each write once it is made (in a dry run, each write that would be made).
+    void setDeliveryObserver(DeliveryReport observer) { m_observer = std::move(observer); }
+
+    // Asked before every write; once it answers true, the send ends with SendInterrupted
+    // and nothing more is written until it answers false again.
+    void setStopCheck(std::function<bool()> stopCheck) { m_stopCheck = std::move(stopCheck); }
+
+    // Off (the window's rule): a datagram that cannot be sent ends the send at that target,
+    // and the error names the system's reason and the targets reached before it. On: every
+    // target gets its try, and each one that failed is kept for takeFailures().
+    void setKeepGoing(bool keepGoing) { m_keepGoing = keepGoing; }
+    QVector<TargetFailure> takeFailures() { return std::exchange(m_failures, {}); }
 
     MessageSink &messages() { return m_messages; }
 
@@ -131,12 +166,9 @@ private:
     void sendToBroadcast(const FrameGroup &group, const SendOptions &options);
     void writeToConnections(const FrameGroup &group, const SendOptions &options);
     void log(const FrameGroup &group);
-    bool serialUp() const;
-    bool udpUp() const;
     bool pausesAfterEachDatagram(const SendOptions &options) const;
-    void writeToSerial(const QByteArray &bytes);
-    void sendDatagram(const QByteArray &datagram, const QString &address);
-    void pause(int milliseconds);
+    void checkStop(const QString &progress) const;
+    void report(const Delivery &delivery) const;
 
     SerialLink &m_serial;
     UdpLink &m_udp;
@@ -144,13 +176,10 @@ private:
     TcpListener &m_tcp;
     TextLog &m_txLog;
     MessageSink &m_messages;
-    PauseFunction m_pause;
     QHostAddress m_broadcastAddress;
-    struct DryRun
-    {
-        bool serialUp = false;
-        bool udpUp = false;
-        DeliveryReport report;
-    };
-    std::optional<DryRun> m_dryRun;
+    std::unique_ptr<Transport> m_transport;
+    DeliveryReport m_observer;
+    std::function<bool()> m_stopCheck;
+    bool m_keepGoing = false;
+    QVector<TargetFailure> m_failures;
 };

@@ -9,6 +9,8 @@
 #include <QUdpSocket>
 #include <QVariant>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>
@@ -160,11 +162,17 @@ void UdpLink::sendTo(const QByteArray &datagram, const QHostAddress &address)
         throw AppError(
             QStringLiteral("Cannot send to \"%1\": not an IPv4 address").arg(address.toString()));
     m_sending = true;
+    errno = 0;
     const qint64 written = m_ipv4->writeDatagram(datagram, address, m_destinationPort);
+    // The socket's own text is one for every failure ("Unable to send a message"); the
+    // system's reason is still in errno.
+    const int reason = errno;
     m_sending = false;
     if (written != datagram.size())
-        throw AppError(
-            QStringLiteral("Cannot send to %1: %2").arg(address.toString(), m_ipv4->errorString()));
+        throw AppError(QStringLiteral("Cannot send to %1: %2")
+                           .arg(address.toString(), reason != 0
+                                                        ? QString::fromLocal8Bit(std::strerror(reason))
+                                                        : m_ipv4->errorString()));
 }
 
 void UdpLink::readPending(QUdpSocket *socket)

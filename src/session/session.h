@@ -2,6 +2,7 @@
 
 #include "messagesink.h"
 #include "pause.h"
+#include "textlog.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -13,7 +14,6 @@ class PageStore;
 class SerialLink;
 class TargetList;
 class TcpListener;
-class TextLog;
 class UdpLink;
 
 // What the session takes from outside: how sends pause and where datagrams go. The
@@ -29,6 +29,9 @@ struct SessionOptions
     QHostAddress broadcastAddress = QHostAddress(QHostAddress::Broadcast);
     // The page store, opened by this name at each read and write: in the working directory.
     QString pageStoreFile = QStringLiteral("./default.ini");
+    // How much each of the three logs keeps. A program that shows no log (kseries-cli) keeps
+    // little, so a flood or a long run costs it no memory.
+    TextLog::Limits logLimits;
 };
 
 // Which link the window works with: "RS232" or "Ethenet".
