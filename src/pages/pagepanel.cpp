@@ -3,10 +3,8 @@
 #include "brightnesstab.h"
 #include "channelrow.h"
 #include "colors.h"
-#include "commandsends.h"
 #include "conversion.h"
-#include "frames.h"
-#include "pagedownload.h"
+#include "pagedownloadrunner.h"
 #include "panellayout.h"
 #include "seriallink.h"
 #include "session.h"
@@ -202,13 +200,7 @@ void PagePanel::Button21Click()
 
 void PagePanel::Data_Send()
 {
-    PageOn_Reg();
     const int maxPage = toInt(m_maxPage->text());
-    // Past page 4 there is no page to send: the last one would go again with whatever the
-    // editor holds.
-    PageDownload::checkMaxPage(maxPage);
-    PageCount_Reg(maxPage);
-    sendPageFrames(m_pageCountFrame, m_pageOnFrame); // the page count goes first
 
     // The page on display goes with the editor's values. Every other page is a switch to it
     // and back in the store: the first saves the editor, and the page goes with its values as
@@ -223,43 +215,19 @@ void PagePanel::Data_Send()
         showLevels(levels);
         checkQuietly(pageButton(pageOf(m_store.currentPage())));
     });
-    for (int page = 1; page <= maxPage; ++page) {
-        const bool away = page != shownPage;
-        if (away) {
+    PageSource source;
+    source.levels = [&](int page) {
+        if (page != shownPage) {
             levels = m_store.switchTo(page, levels);
             switched = true;
         }
-        PageSelect_Reg(page);
-        PageValue_Reg(levels);
-        sendPageFrames(m_pageSelectFrame, m_pageValueFrame);
-        if (away)
+        return levels;
+    };
+    source.sent = [&](int page) {
+        if (page != shownPage)
             levels = m_store.switchTo(shownPage, levels);
-    }
-}
-
-void PagePanel::PageOn_Reg()
-{
-    m_pageOnFrame = protocol::pageOn();
-}
-
-void PagePanel::PageCount_Reg(int maxpage)
-{
-    m_pageCountFrame = protocol::pageCount(maxpage);
-}
-
-void PagePanel::PageSelect_Reg(int selectpage)
-{
-    m_pageSelectFrame = protocol::pageSelect(selectpage);
-}
-
-void PagePanel::PageValue_Reg(const QStringList &levels)
-{
-    m_pageValueFrame = PageDownload::pageValues(levels, m_editor.groupRowCount());
-}
-
-void PagePanel::sendPageFrames(const QByteArray &first, const QByteArray &second)
-{
-    CommandSends::send(m_session.sender(), CommandSends::pageFrames(first, second));
+    };
+    PageDownloadRunner(m_session.sender()).run(maxPage, m_editor.groupRowCount(), source);
 }
 
 #include "moc_pagepanel.cpp"

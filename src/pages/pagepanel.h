@@ -3,7 +3,6 @@
 #include "pagestore.h"
 #include "paneltables.h"
 
-#include <QByteArray>
 #include <QFrame>
 #include <QStringList>
 #include <array>
@@ -60,15 +59,9 @@ private:
     QRadioButton *pageButton(int page) const; // 1..4
     void stepMaxPage(int wrapFrom, int wrapTo, int step);
 
+    // The download over every link that is up (PageDownloadRunner), with the channels of
+    // the tab's selected group, stepping the page store through the pages.
     void Data_Send();
-    void PageOn_Reg();
-    void PageCount_Reg(int maxpage);
-    void PageSelect_Reg(int selectpage);
-    // The channels of the tab's selected group, CH1 first, from a page's eight level texts.
-    void PageValue_Reg(const QStringList &levels);
-    // Two frames over every link that is up: the serial port, then each target, one
-    // datagram a frame. No pause, no log lines.
-    void sendPageFrames(const QByteArray &first, const QByteArray &second);
 
     Session &m_session;
     PageStore &m_store;
@@ -80,10 +73,4 @@ private:
     std::array<QRadioButton *, PageCount> m_pageButtons{}; // RadioButton13 .. RadioButton16
     QPushButton *m_sendButton = nullptr;                   // Button21
     bool m_buttonsFollowSwitch = false; // a check set by the program, not a page selection
-
-    // Each builder's slot: the last frame it built, kept until its next build.
-    QByteArray m_pageOnFrame;
-    QByteArray m_pageCountFrame;
-    QByteArray m_pageSelectFrame;
-    QByteArray m_pageValueFrame;
 };

@@ -1,24 +1,17 @@
 #include "blinktest.h"
 
-#include "commandsends.h"
+#include "blinkrunner.h"
 #include "conversion.h"
-#include "intervaltimer.h"
-#include "seriallink.h"
 #include "session.h"
-#include "testframes.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 BlinkTest::BlinkTest(Session &session, const TestControls &controls, QObject *parent)
-    : QObject(parent), m_session(session), m_controls(controls),
-      m_timer2(new IntervalTimer(StartIntervalMs, this)),
-      m_timer3(new IntervalTimer(StartIntervalMs, this)), m_ticks(session)
+    : QObject(parent), m_controls(controls), m_runner(new BlinkRunner(session, this))
 {
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    m_timer3->setObjectName(QStringLiteral("Timer3"));
-    m_ticks.connect(m_timer2, this, [this] { Timer2Timer(); });
-    m_ticks.connect(m_timer3, this, [this] { Timer3Timer(); });
+    connect(m_runner, &BlinkRunner::remainCountShown, this,
+            [this](int count) { m_controls.remainingBox->setText(QString::number(count)); });
 
     session.connectHandler(controls.startButton, &QPushButton::clicked, this,
                            [this] { Button24Click(); });
@@ -30,63 +23,29 @@ BlinkTest::BlinkTest(Session &session, const TestControls &controls, QObject *pa
                            [this] { Button26Click(); });
 }
 
+int BlinkTest::remainCount() const
+{
+    return m_runner->remainCount();
+}
+
 void BlinkTest::Button24Click()
 {
-    m_remainCount = toInt(m_controls.repeatBox->text());
-    m_timer2->setEnabled(true);
+    m_runner->start(toInt(m_controls.repeatBox->text()));
 }
 
 void BlinkTest::Button27Click()
 {
-    m_timer2->setEnabled(false);
-    m_timer3->setEnabled(false);
-    // Serial only, whatever the link mode, and without asking first whether the port is
-    // open: a closed port ends this with the port's own error.
-    CommandSends::send(m_session.sender(), CommandSends::blinkStop());
+    m_runner->stop();
 }
 
 void BlinkTest::Button25Click()
 {
-    m_timer2->setInterval(toInt(m_controls.group2HoldBox->text()));
+    m_runner->setGroup2Hold(toInt(m_controls.group2HoldBox->text()));
 }
 
 void BlinkTest::Button26Click()
 {
-    m_timer3->setInterval(toInt(m_controls.group1HoldBox->text()));
-}
-
-void BlinkTest::Timer2Timer()
-{
-    if (m_remainCount >= 1) {
-        send(TestFrames::blinkStepA());
-        m_timer3->setEnabled(true);
-        m_timer2->setEnabled(false);
-    } else {
-        m_timer2->setEnabled(false);
-        m_timer3->setEnabled(false);
-        send(TestFrames::blinkEnd());
-    }
-    showRemainCount();
-}
-
-void BlinkTest::Timer3Timer()
-{
-    if (m_remainCount < 1)
-        return;
-    send(TestFrames::blinkStepB());
-    m_timer2->setEnabled(true);
-    m_timer3->setEnabled(false);
-    --m_remainCount;
-}
-
-void BlinkTest::send(const FrameGroup &group)
-{
-    CommandSends::send(m_session.sender(), CommandSends::blinkSet(group));
-}
-
-void BlinkTest::showRemainCount()
-{
-    m_controls.remainingBox->setText(QString::number(m_remainCount));
+    m_runner->setGroup1Hold(toInt(m_controls.group1HoldBox->text()));
 }
 
 #include "moc_blinktest.cpp"

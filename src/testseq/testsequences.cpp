@@ -6,6 +6,7 @@
 #include "commandsends.h"
 #include "conversion.h"
 #include "session.h"
+#include "sweeprunner.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,11 +38,10 @@ void TestSequences::Button23Click()
     // The checked "KA" rows follow the master and send nothing of their own; the master
     // sends one pair per step. Runs inside the click: the window waits until it ends.
     const SuppressScope suppress(m_session);
+    // The master's level is its maximum less its position.
     const int top = m_kaTab.masterSlider()->maximum();
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int level = 0; level <= top; ++level)
-            m_kaTab.setMasterPosition(top - level);
-    }
+    Q_ASSERT(top == SweepRunner::Top);
+    SweepRunner::run(passes, [this, top](int level) { m_kaTab.setMasterPosition(top - level); });
 }
 
 void TestSequences::ScrollBar37Change()

@@ -1,6 +1,7 @@
 #include "seqrig.h"
 
 #include "blinktest.h"
+#include "chaserunner.h"
 #include "intervaltimer.h"
 
 #include <QLineEdit>
@@ -18,6 +19,14 @@ BlinkTest &SeqRig::blinkTest()
     auto *found = form().findChild<BlinkTest *>();
     if (!found)
         qFatal("no blink test");
+    return *found;
+}
+
+ChaseRunner &SeqRig::chaseRunner()
+{
+    auto *found = form().findChild<ChaseRunner *>();
+    if (!found)
+        qFatal("no chase runner");
     return *found;
 }
 

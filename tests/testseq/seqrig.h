@@ -3,6 +3,7 @@
 #include "formrig.h"
 
 class BlinkTest;
+class ChaseRunner;
 class IntervalTimer;
 
 // The panel tests' main-window rig with what the test sequence tests need: the sequences'
@@ -15,6 +16,7 @@ public:
 
     IntervalTimer *timer(const QString &name);
     BlinkTest &blinkTest();
+    ChaseRunner &chaseRunner();
     QString text(const QString &boxName);
     bool anyTimerEnabled();
 

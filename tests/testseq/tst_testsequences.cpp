@@ -2,6 +2,7 @@
 // with the bytes checked at a pty and at loopback UDP receivers.
 
 #include "blinktest.h"
+#include "chaserunner.h"
 #include "intervaltimer.h"
 #include "seqrig.h"
 #include "targetlist.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -444,17 +446,20 @@ void tst_TestSequences::chaseOverSerial()
     QCOMPARE(rig.timer("Timer4")->interval(), 100);
     QCOMPARE(rig.timer("Timer5")->interval(), 100);
     rig.click("Button28");
+    QVERIFY(rig.timer("Timer4")->isEnabled());
 
-    // A pass on, a pass off; then "stop", and nothing after it.
-    QByteArray sent = rig.serialBytes(2 * 8 * 12);
+    // A pass on, a pass off and a step of the next; "stop" is taken while that pass runs,
+    // which goes on to its end and then hands over to nothing.
+    QByteArray sent = rig.serialBytes((2 * 8 + 1) * 12);
     rig.click("Button30");
     QVERIFY(!rig.anyTimerEnabled());
-    const int steps = rig.pauses.pauses.size();
+    QTRY_VERIFY(!rig.chaseRunner().isRunning());
     sent += rig.serialRest();
-    QCOMPARE(rig.pauses.pauses.size(), steps);
-    QVERIFY(steps >= 16);
+    const int steps = sent.size() / 12;
+    QVERIFY(steps > 16);
+    QCOMPARE(steps % 8, 0);
     QCOMPARE(hexOf(sent), hexOf(chaseSteps(steps)));
-    QCOMPARE(rig.pauses.pauses, QVector<int>(steps, 30));
+    QVERIFY(rig.pauses.pauses.isEmpty()); // paced by timers, the window never blocked
     QVERIFY(rig.txLines().isEmpty());
 }
 
@@ -472,14 +477,15 @@ void tst_TestSequences::chaseToTheTickedTargets()
 
     auto datagrams = rig.datagrams(2 * 2 * 8);
     rig.click("Button30");
-    const int steps = rig.pauses.pauses.size();
+    QTRY_VERIFY(!rig.chaseRunner().isRunning());
     datagrams += rig.datagramRest();
-    QCOMPARE(rig.pauses.pauses.size(), steps);
-    QVERIFY(steps >= 16);
-    QCOMPARE(rig.pauses.pauses, QVector<int>(steps, 30)); // no 1 ms pauses
+    QVERIFY(rig.pauses.pauses.isEmpty()); // no 1 ms pauses
 
-    // Each step once to each ticked target, and to no other.
-    QCOMPARE(datagrams.size(), 2 * steps);
+    // Each step once to each ticked target, and to no other; whole passes only.
+    QCOMPARE(datagrams.size() % 2, 0);
+    const int steps = datagrams.size() / 2;
+    QVERIFY(steps >= 16);
+    QCOMPARE(steps % 8, 0);
     for (const char *to : {"127.0.0.3", "127.0.0.5"}) {
         QByteArray received;
         for (const UdpReceiver::Datagram &datagram : datagrams) {
@@ -497,11 +503,12 @@ void tst_TestSequences::chaseToTheTickedTargets()
 void tst_TestSequences::chaseWithNoLinkIsSilent()
 {
     SeqRig rig;
+    QSignalSpy passes(&rig.chaseRunner(), &ChaseRunner::passStarted);
     rig.click("Button28"); // the start intervals, 30 ms
-    QTRY_VERIFY(rig.pauses.pauses.size() >= 16);
+    QTRY_VERIFY(passes.size() >= 2);
     rig.click("Button30");
     QVERIFY(!rig.anyTimerEnabled());
-    QCOMPARE(rig.pauses.pauses.size() % 8, 0); // each pass pauses after all eight steps
+    QTRY_VERIFY(!rig.chaseRunner().isRunning());
     QVERIFY(rig.messages.messages.isEmpty());
     QVERIFY(rig.messages.errors.isEmpty());
 }
