@@ -1,8 +1,10 @@
 #include "clioptions.h"
 
-#include "cliusage.h"
+#include "clioutput.h"
+#include "commandtable.h"
 #include "conversion.h"
 #include "ipv4.h"
+#include "scriptsource.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -11,14 +13,7 @@ namespace {
 
 int numberOption(const QCommandLineParser &parser, const QString &name, int minimum, int maximum)
 {
-    const QString text = parser.value(name);
-    const int value = checkedNumber(QStringLiteral("--") + name, text);
-    if (value < minimum || value > maximum)
-        throw AppError(QStringLiteral("--%1: %2 is out of range (%3-%4)")
-                           .arg(name, text)
-                           .arg(minimum)
-                           .arg(maximum));
-    return value;
+    return checkedNumber(QStringLiteral("--") + name, parser.value(name), minimum, maximum);
 }
 
 template <typename Enum>
@@ -33,13 +28,16 @@ Enum choiceOption(const QCommandLineParser &parser, const QString &name,
         names.append(choiceName);
     }
     throw AppError(
-        QStringLiteral("--%1: '%2' is not one of %3").arg(name, text, names.join(u", ")));
+        QStringLiteral("--%1: '%2' is not one of %3").arg(name, quoted(text), names.join(u", ")));
 }
 
 SerialSettings serialSettings(const QCommandLineParser &parser)
 {
     SerialSettings settings;
+    // A bare name is a device in /dev, as the serial port itself would take it; say so.
     settings.portName = parser.value(QStringLiteral("serial"));
+    if (!settings.portName.contains(u'/'))
+        settings.portName.prepend(QStringLiteral("/dev/"));
     settings.baudRate = numberOption(parser, QStringLiteral("baud"), 1, 4000000);
     settings.dataBits = choiceOption<QSerialPort::DataBits>(parser, QStringLiteral("data-bits"),
                                                             {{"5", QSerialPort::Data5},
@@ -54,7 +52,6 @@ SerialSettings serialSettings(const QCommandLineParser &parser)
                                                          {"space", QSerialPort::SpaceParity}});
     settings.stopBits = choiceOption<QSerialPort::StopBits>(parser, QStringLiteral("stop-bits"),
                                                             {{"1", QSerialPort::OneStop},
-                                                             {"1.5", QSerialPort::OneAndHalfStop},
                                                              {"2", QSerialPort::TwoStop}});
     settings.flowControl =
         choiceOption<QSerialPort::FlowControl>(parser, QStringLiteral("flow"),
@@ -71,24 +68,49 @@ QStringList udpTargets(const QCommandLineParser &parser)
         for (const QString &entry : list.split(u',')) {
             if (!dottedIPv4(entry))
                 throw AppError(QStringLiteral("--udp: '%1' is not a dotted IPv4 address")
-                                   .arg(entryForMessage(entry)));
+                                   .arg(quoted(entry)));
             targets.append(entry);
         }
     }
     for (const QString &fileName : parser.values(QStringLiteral("targets"))) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppError(QStringLiteral("--targets: %1: %2").arg(fileName, file.errorString()));
-        targets += parseTargets(QString::fromUtf8(file.readAll()), fileName);
+        InputFile file(QStringLiteral("--targets"), fileName);
+        targets += parseTargets(QString::fromUtf8(file.readAll(MaxTargetsFileSize)), fileName);
     }
     return targets;
+}
+
+// A target named twice gets each send twice, as in the window's list; say so once.
+QStringList duplicateWarnings(const QStringList &targets)
+{
+    QMap<QString, int> counts;
+    QStringList order;
+    for (const QString &target : targets) {
+        const QString address = dottedIPv4(target)->toString();
+        if (counts[address]++ == 0)
+            order.append(address);
+    }
+    QStringList warnings;
+    for (const QString &address : std::as_const(order)) {
+        if (counts.value(address) > 1)
+            warnings.append(QStringLiteral("warning: target %1 is given %2 times and gets "
+                                           "each send %2 times")
+                                .arg(address)
+                                .arg(counts.value(address)));
+    }
+    return warnings;
 }
 
 QString programHelp(const QCommandLineParser &parser)
 {
     QString help = parser.helpText();
-    help.replace(QStringLiteral("[options] command"), QStringLiteral("[options] COMMAND [ARGS]"));
-    return help + QStringLiteral("\nCommands (each takes --help):\n") + commandSummary();
+    // The first line names the program as the user runs it, not the path it was built at.
+    const qsizetype lineEnd = help.indexOf(u'\n');
+    help.replace(0, lineEnd,
+                 QStringLiteral("Usage: kseries-cli [options] COMMAND [ARGS]"));
+    return help + QStringLiteral("\nCommands (each takes --help):\n") + commandSummary() +
+           QStringLiteral("\nExit status: 0 done; 1 a send, a script line or the output failed; "
+                          "2 usage error, nothing sent;\n3 no reply (--expect-reply); 130 and "
+                          "143 stopped by SIGINT and SIGTERM.\n");
 }
 
 } // namespace
@@ -109,7 +131,7 @@ QStringList parseTargets(const QString &text, const QString &fileName)
             throw AppError(QStringLiteral("%1:%2: '%3' is not a dotted IPv4 address")
                                .arg(fileName)
                                .arg(i + 1)
-                               .arg(entryForMessage(line)));
+                               .arg(quoted(line)));
         targets.append(line);
     }
     return targets;
@@ -123,6 +145,7 @@ ParsedCli parseCli(const QStringList &arguments)
                        "or a script.\nThe options come before the command."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption helpAll(QStringLiteral("help-all"));
     const QCommandLineOption version = parser.addVersionOption();
     const SerialSettings defaults;
     parser.addOptions({
@@ -152,6 +175,16 @@ ParsedCli parseCli(const QStringList &arguments)
         {QStringLiteral("dry-run"),
          QStringLiteral("Print the frames and where each would go; send nothing.")},
         {QStringLiteral("quiet"), QStringLiteral("Print no TX log lines.")},
+        {QStringLiteral("json"),
+         QStringLiteral("Print one JSON object a line for each frame sent, reply and error.")},
+        {QStringLiteral("keep-going"),
+         QStringLiteral("Give every target its try when one fails; list the failures at the "
+                        "end (exit status 1).")},
+        {QStringLiteral("wait"),
+         QStringLiteral("After each command, print what arrives within MS (0-3600000)."),
+         QStringLiteral("MS")},
+        {QStringLiteral("expect-reply"),
+         QStringLiteral("With --wait: no reply within MS is an error (exit status 3).")},
         {QStringLiteral("script"),
          QStringLiteral("Run the commands of FILE (- for standard input), one a line."),
          QStringLiteral("FILE")},
@@ -166,7 +199,7 @@ ParsedCli parseCli(const QStringList &arguments)
     };
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(helpAll)) {
         parsed.outcome = ParsedCli::Outcome::Help;
         parsed.text = programHelp(parser);
         return parsed;
@@ -186,11 +219,20 @@ ParsedCli parseCli(const QStringList &arguments)
         options.links.localPort =
             quint16(numberOption(parser, QStringLiteral("local-port"), 0, 65535));
         options.links.udpPort = quint16(numberOption(parser, QStringLiteral("udp-port"), 1, 65535));
+        if (parser.isSet(QStringLiteral("wait")))
+            options.waitMs = numberOption(parser, QStringLiteral("wait"), 0, 3600000);
     } catch (const AppError &error) {
         return usageError(error.message());
     }
+    options.localPortGiven = parser.isSet(QStringLiteral("local-port"));
     options.dryRun = parser.isSet(QStringLiteral("dry-run"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
+    options.json = parser.isSet(QStringLiteral("json"));
+    options.keepGoing = parser.isSet(QStringLiteral("keep-going"));
+    options.expectReply = parser.isSet(QStringLiteral("expect-reply"));
+    if (options.expectReply && !parser.isSet(QStringLiteral("wait")))
+        return usageError(QStringLiteral("--expect-reply needs --wait MS"));
+    options.warnings = duplicateWarnings(options.links.targets);
     options.script = parser.value(QStringLiteral("script"));
     options.command = parser.positionalArguments();
 

@@ -23,8 +23,14 @@ struct LinkOptions
 struct CliOptions
 {
     LinkOptions links;
+    bool localPortGiven = false; // --local-port on the command line
     bool dryRun = false;
     bool quiet = false;
+    bool json = false;      // one JSON object a line for each frame, reply and error
+    bool keepGoing = false; // every target gets its try; failures summed up at the end
+    int waitMs = 0;         // after each command, print what arrives within this long
+    bool expectReply = false;
+    QStringList warnings; // said on standard error before anything is sent
     QString script;      // a file name, "-" for standard input; empty: one command
     QStringList command; // the command's name and arguments
 };
@@ -50,3 +56,6 @@ ParsedCli parseCli(const QStringList &arguments);
 // A target list file: one dotted IPv4 address a line, '#' starts a comment. Throws AppError
 // naming the line of the first entry that is not an address.
 QStringList parseTargets(const QString &text, const QString &fileName);
+
+// The most a --targets file may hold: about a million addresses.
+constexpr qsizetype MaxTargetsFileSize = qsizetype(16) << 20;

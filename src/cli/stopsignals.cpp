@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,13 +10,33 @@
 namespace {
 
 int pipeFds[2] = {-1, -1};
+volatile std::sig_atomic_t caught = 0;
 
-extern "C" void writeStopByte(int)
+extern "C" void noteStop(int signal)
 {
     const int savedErrno = errno;
+    if (caught == 0)
+        caught = signal;
+    // A second signal ends the program as it would have without us.
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], &byte, 1);
     errno = savedErrno;
+}
+
+void setHandler(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a read of a slow input returns, so the program hears the signal there too.
+    action.sa_flags = 0;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace
@@ -26,20 +47,12 @@ StopSignals::StopSignals(QObject *parent) : QObject(parent)
         return; // without the pipe the signals keep their default: the program ends
     m_notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &StopSignals::readPipe);
-    struct sigaction action = {};
-    action.sa_handler = writeStopByte;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    setHandler(noteStop);
 }
 
 StopSignals::~StopSignals()
 {
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    setHandler(SIG_DFL);
     delete m_notifier;
     for (int &fd : pipeFds) {
         if (fd >= 0)
@@ -48,13 +61,30 @@ StopSignals::~StopSignals()
     }
 }
 
+int StopSignals::pending()
+{
+    return caught;
+}
+
+QString StopSignals::name(int signal)
+{
+    switch (signal) {
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    default:
+        return QStringLiteral("signal %1").arg(signal);
+    }
+}
+
 void StopSignals::readPipe()
 {
     char bytes[16];
     while (::read(pipeFds[0], bytes, sizeof bytes) > 0) {
     }
-    m_stopped = true;
-    Q_EMIT stopRequested();
+    m_notifier->setEnabled(false); // the note stays; one request is enough
+    Q_EMIT stopRequested(caught);
 }
 
 #include "moc_stopsignals.cpp"

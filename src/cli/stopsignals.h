@@ -4,9 +4,11 @@
 
 class QSocketNotifier;
 
-// Ctrl-C (SIGINT) and SIGTERM as a signal of the event loop. The handler only writes a byte
-// into a pipe; the loop reads it and emits stopRequested(), so nothing unsafe runs inside
-// the handler. Once made, the two signals no longer end the program by themselves.
+// Ctrl-C (SIGINT) and SIGTERM ask the work in progress to stop. The handler only notes the
+// signal and writes a byte into a pipe: the sender reads the note between two writes (so a
+// long send stops at once, whatever the event loop is doing), and the event loop reads the
+// pipe and emits stopRequested(). After the first signal both go back to their default, so a
+// second one ends the program at once, as a user pressing Ctrl-C twice expects.
 class StopSignals : public QObject
 {
     Q_OBJECT
@@ -14,14 +16,16 @@ public:
     explicit StopSignals(QObject *parent = nullptr);
     ~StopSignals() override;
 
-    bool stopped() const { return m_stopped; }
+    // The signal that asked to stop, 0 while none has; safe to ask at any moment.
+    static int pending();
+    // "SIGINT", "SIGTERM".
+    static QString name(int signal);
 
 Q_SIGNALS:
-    void stopRequested();
+    void stopRequested(int signal);
 
 private:
     void readPipe();
 
     QSocketNotifier *m_notifier = nullptr;
-    bool m_stopped = false;
 };

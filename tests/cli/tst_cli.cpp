@@ -1,3 +1,4 @@
+#include "cliprocess.h"
 #include "e2erig.h"
 #include "udpreceiver.h"
 
@@ -33,34 +34,6 @@ private:
 namespace {
 
 constexpr const char *SimAddress = "127.0.0.2";
-
-struct CliRun
-{
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-};
-
-CliRun runCli(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(KSERIES_CLI_PATH), arguments);
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-    CliRun run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("kseries-cli did not end");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out =
-        QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
 
 // The simulator on SimAddress at the receiver's port and on a pty of its own; the receiver
 // on 127.0.0.1 stands for every other address and must hear nothing.
@@ -213,11 +186,11 @@ void tst_Cli::commandsArriveExactly()
     SimBench bench;
     QVERIFY2(bench.ready(), qPrintable(bench.simulator.news().join(u'\n')));
 
-    const CliRun run = runCli(bench.linkArguments(wire) + command);
+    const CliResult run = runCli(bench.linkArguments(wire) + command);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(bench.simulator.readLines(int(received.size()), 10000), received);
     QCOMPARE(bench.simulator.rest(), QStringList());
-    QCOMPARE(bench.receiver.drain(0).size(), 0);
+    QCOMPARE(bench.receiver.drain(300).size(), 0);
 }
 
 void tst_Cli::scriptStopsAtFirstBadLine_data()
@@ -251,7 +224,7 @@ void tst_Cli::scriptStopsAtFirstBadLine()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(script);
     }
-    const CliRun run =
+    const CliResult run =
         runCli(bench.linkArguments(wire) + QStringList{QStringLiteral("--script"), scriptName},
                fromStdin ? script : QByteArray());
     QCOMPARE(run.exitCode, 1);
@@ -279,7 +252,7 @@ void tst_Cli::badInputSendsNothing_data()
                               << s("--model is missing");
     QTest::newRow("one bad pair of several")
         << QStringList{s("send"), s("--model"), s("KB"), s("1=5"), s("2=x")} << 2
-        << s("LEVEL: ''x'' is not a valid integer value");
+        << s("LEVEL: 'x' is not an integer");
     QTest::newRow("channel twice")
         << QStringList{s("onoff"), s("1,2,1")} << 2 << s("LIST: channel 1 is named twice");
     QTest::newRow("odd hex") << QStringList{s("raw"), s("01"), s("0G")} << 2
@@ -294,7 +267,7 @@ void tst_Cli::badInputSendsNothing_data()
         << s("--max-page: 5 is out of range (0-4)");
     QTest::newRow("bad level in a page, found before the first frame")
         << QStringList{s("pages"), m_pageStore, s("--max-page"), s("1")} << 2
-        << s("[PAGE1] CH5: ''x'' is not a valid integer value");
+        << s("[PAGE1] CH5: 'x' is not an integer");
     QTest::newRow("bad target") << QStringList{s("--udp"), s("127.1"), s("comform")} << 2
                                 << s("--udp: '127.1' is not a dotted IPv4 address");
     QTest::newRow("unknown command") << QStringList{s("dim")} << 2 << s("'dim' is not a command");
@@ -308,7 +281,7 @@ void tst_Cli::badInputSendsNothing()
     SimBench bench;
     QVERIFY2(bench.ready(), qPrintable(bench.simulator.news().join(u'\n')));
 
-    const CliRun run = runCli(bench.linkArguments(Wire::Udp) + command);
+    const CliResult run = runCli(bench.linkArguments(Wire::Udp) + command);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(run.out, QStringList());
@@ -321,7 +294,7 @@ void tst_Cli::dryRunSendsNothing()
     QVERIFY2(bench.ready(), qPrintable(bench.simulator.news().join(u'\n')));
     const QString pty = bench.simulator.ptyPath();
 
-    const CliRun run = runCli(
+    const CliResult run = runCli(
         bench.linkArguments(Wire::Udp) +
         QStringList{QStringLiteral("--serial"), pty, QStringLiteral("--dry-run"),
                     QStringLiteral("master"), QStringLiteral("--model"), QStringLiteral("KB"),
@@ -352,7 +325,7 @@ void tst_Cli::levelReachesEachTargetOnce()
         QVERIFY2(simulators.last()->waitReady(), qPrintable(simulators.last()->news().join(u'\n')));
     }
 
-    const CliRun run =
+    const CliResult run =
         runCli({QStringLiteral("--udp"), addresses.join(u','), QStringLiteral("--udp-port"),
                 QString::number(receiver.port()), QStringLiteral("--local-port"),
                 QStringLiteral("0"), QStringLiteral("level"), QStringLiteral("--model"),
@@ -366,11 +339,12 @@ void tst_Cli::levelReachesEachTargetOnce()
                  pair(QStringLiteral("mask=0x04 (CH3)"), QStringLiteral("level=200 (1 byte)")));
         QVERIFY2(simulators[i]->rest().isEmpty(), qPrintable(addresses[i]));
     }
-    QCOMPARE(receiver.drain(0).size(), 0);
+    QCOMPARE(receiver.drain(300).size(), 0);
 }
 
 void tst_Cli::listenPrintsAndEndsOnSigterm()
 {
+    // No target is needed to listen: the UDP local port is enough.
     QUdpSocket probe;
     QVERIFY(probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     quint16 localPort = 0;
@@ -381,8 +355,7 @@ void tst_Cli::listenPrintsAndEndsOnSigterm()
     }
     QProcess cli;
     cli.start(QStringLiteral(KSERIES_CLI_PATH),
-              {QStringLiteral("--udp"), QStringLiteral("127.0.0.2"), QStringLiteral("--local-port"),
-               QString::number(localPort), QStringLiteral("listen")});
+              {QStringLiteral("--local-port"), QString::number(localPort), QStringLiteral("listen")});
     QVERIFY(cli.waitForStarted());
     // Sent until the program listens: it prints one line per datagram.
     QByteArray out;

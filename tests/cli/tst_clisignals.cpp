@@ -1,0 +1,221 @@
+#include "cliprocess.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// Ctrl-C and SIGTERM in the middle of kseries-cli's work, closed and full outputs, and
+// inputs that trickle or never end: what goes out, what is said, and the exit status.
+class tst_CliSignals : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void stopEndsTheWorkAsItsKindEnds_data();
+    void stopEndsTheWorkAsItsKindEnds();
+    void closedOrFullOutputFinishesTheSends_data();
+    void closedOrFullOutputFinishesTheSends();
+    void scriptFromPipeRunsEachLineAsItArrives();
+    void endlessInputIsRefused_data();
+    void endlessInputIsRefused();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+const QByteArray blinkEndSet = QByteArray::fromHex("010001200F04010001280004");
+
+QByteArray chaseStep(int channel, bool on)
+{
+    QByteArray bytes = QByteArray::fromHex("010001200004010001280004");
+    bytes[4] = char(1 << (channel - 1));
+    bytes[10] = on ? char(0xFF) : char(0);
+    return bytes;
+}
+
+enum class After
+{
+    BlinkEnd,     // the last datagram is the blink's end set
+    ChaseOffPass, // the last eight are an off pass, channel 1 to 8
+    Nothing,      // nothing is sent after the stop
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(After)
+
+void tst_CliSignals::stopEndsTheWorkAsItsKindEnds_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("targets");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("stopAfter"); // datagrams received before the signal
+    QTest::addColumn<int>("total");     // what the whole run would send
+    QTest::addColumn<After>("after");
+    QTest::addColumn<QString>("said");
+
+    const auto s = [](const char *text) { return QString::fromLatin1(text); };
+    QTest::newRow("blink, SIGTERM")
+        << QStringList{s("blink"), s("--hold1"), s("30"), s("--hold2"), s("30"), s("--repeat"),
+                       s("1000")}
+        << 1 << SIGTERM << 3 << 2001 << After::BlinkEnd << s("stopped by SIGTERM: blink: ");
+    QTest::newRow("chase, SIGINT during an on pass")
+        << QStringList{s("chase"), s("--interval"), s("20"), s("--cycles"), s("1000")} << 1
+        << SIGINT << 3 << 16000 << After::ChaseOffPass << s("stopped by SIGINT: chase: ");
+    QTest::newRow("sweep, SIGINT")
+        << QStringList{s("sweep"), s("--passes"), s("1000"), s("--channels"), s("1")} << 50
+        << SIGINT << 200 << 256000 * 50 << After::Nothing
+        << s("stopped by SIGINT: sweep: after ");
+    QTest::newRow("comform to 3000 targets, SIGTERM between two of them")
+        << QStringList{s("comform")} << 3000 << SIGTERM << 100 << 3000 << After::Nothing
+        << s("stopped by SIGTERM: comform: after ");
+}
+
+void tst_CliSignals::stopEndsTheWorkAsItsKindEnds()
+{
+    QFETCH(QStringList, command);
+    QFETCH(int, targets);
+    QFETCH(int, signal);
+    QFETCH(int, stopAfter);
+    QFETCH(int, total);
+    QFETCH(After, after);
+    QFETCH(QString, said);
+
+    LoopbackSink sink;
+    QVERIFY(sink.isValid());
+    CliProcess cli(QStringList{QStringLiteral("--targets"), writeTargets(m_dir.path(), targets),
+                               QStringLiteral("--udp-port"), QString::number(sink.port()),
+                               QStringLiteral("--local-port"), QStringLiteral("0"),
+                               QStringLiteral("--quiet")} +
+                   command);
+    QVERIFY(sink.receive(stopAfter).size() >= stopAfter);
+    cli.signal(signal);
+    const qsizetype atSignal = sink.received().size();
+    const CliResult result = cli.finish();
+    const auto &got = sink.settle(300);
+
+    QCOMPARE(result.exitCode, 128 + signal);
+    QVERIFY2(result.err.contains(said), qPrintable(result.err));
+    QVERIFY2(got.size() < total, qPrintable(QString::number(got.size())));
+    switch (after) {
+    case After::BlinkEnd:
+        QCOMPARE(got.last().data, blinkEndSet);
+        // The end set once, and no step after it.
+        QCOMPARE(std::count_if(got.cbegin(), got.cend(),
+                               [](const auto &d) { return d.data == blinkEndSet; }),
+                 1);
+        break;
+    case After::ChaseOffPass:
+        QVERIFY(got.size() >= atSignal + 8);
+        for (int channel = 1; channel <= 8; ++channel)
+            QCOMPARE(got.at(got.size() - 9 + channel).data, chaseStep(channel, false));
+        break;
+    case After::Nothing:
+        // At most the write in progress when the signal came, and what was already on the way.
+        QVERIFY2(got.size() <= atSignal + 50, qPrintable(QStringLiteral("%1 at the signal, %2 in all")
+                                                              .arg(atSignal)
+                                                              .arg(got.size())));
+        break;
+    }
+}
+
+void tst_CliSignals::closedOrFullOutputFinishesTheSends_data()
+{
+    QTest::addColumn<QString>("shell"); // $0 is kseries-cli, $1 the sink's port
+    QTest::addColumn<int>("datagrams");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("closed pipe")
+        << QStringLiteral("\"$0\" --udp 127.0.0.2 --udp-port \"$1\" --local-port 0 sweep "
+                          "--channels 1 | head -1 >/dev/null; exit ${PIPESTATUS[0]}")
+        << 256 << QStringLiteral("standard output: Broken pipe");
+    QTest::newRow("full disk, dry run")
+        << QStringLiteral("\"$0\" --udp 127.0.0.2 --udp-port \"$1\" --dry-run sweep --channels 1 "
+                          ">/dev/full")
+        << 0 << QStringLiteral("standard output: No space left on device");
+}
+
+void tst_CliSignals::closedOrFullOutputFinishesTheSends()
+{
+    QFETCH(QString, shell);
+    QFETCH(int, datagrams);
+    QFETCH(QString, said);
+    LoopbackSink sink;
+    QProcess bash;
+    bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), shell,
+                                        QStringLiteral(KSERIES_CLI_PATH),
+                                        QString::number(sink.port())});
+    QVERIFY(bash.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(bash.readAllStandardError());
+    QCOMPARE(bash.exitCode(), 1);
+    QVERIFY2(err.contains(said), qPrintable(err));
+    // Every frame went out, the printing stopped.
+    QCOMPARE(sink.settle(datagrams ? 300 : 100).size(), datagrams);
+}
+
+void tst_CliSignals::scriptFromPipeRunsEachLineAsItArrives()
+{
+    LoopbackSink sink;
+    CliProcess cli({QStringLiteral("--udp"), QStringLiteral("127.0.0.2"),
+                    QStringLiteral("--udp-port"), QString::number(sink.port()),
+                    QStringLiteral("--local-port"), QStringLiteral("0"), QStringLiteral("--json"),
+                    QStringLiteral("--script"), QStringLiteral("-")});
+    cli.process().write("comform\n");
+    QVERIFY(cli.process().waitForBytesWritten(5000));
+    // The first line goes out while the input is still open, and its result can be read.
+    QCOMPARE(sink.receive(1).size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return cli.process().canReadLine(); }, 5000));
+    const QByteArray first = cli.process().readLine();
+    QVERIFY2(first.contains("\"event\":\"sent\"") && first.contains("\"line\":1"), first.constData());
+    cli.process().write("onoff 1\n");
+    QVERIFY(cli.process().waitForBytesWritten(5000));
+    QCOMPARE(sink.receive(2).size(), 2);
+    cli.process().closeWriteChannel();
+    const CliResult result = cli.finish();
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(sink.received().at(1).data, QByteArray::fromHex("010001340104"));
+}
+
+void tst_CliSignals::endlessInputIsRefused_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("stdinFromZero");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    const auto s = [](const char *text) { return QString::fromLatin1(text); };
+    QTest::newRow("--targets a device")
+        << QStringList{s("--targets"), s("/dev/zero"), s("comform")} << false << 2
+        << s("--targets: /dev/zero: not a regular file or a pipe");
+    QTest::newRow("--script a device")
+        << QStringList{s("--udp"), s("127.0.0.2"), s("--script"), s("/dev/zero")} << false << 2
+        << s("--script: /dev/zero: not a regular file or a pipe");
+    QTest::newRow("--script - fed without end")
+        << QStringList{s("--udp"), s("127.0.0.2"), s("--script"), s("-")} << true << 1
+        << s("-:1: the line is longer than 1048576 bytes");
+}
+
+void tst_CliSignals::endlessInputIsRefused()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, stdinFromZero);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    LoopbackSink sink;
+    QProcess cli;
+    if (stdinFromZero)
+        cli.setStandardInputFile(QStringLiteral("/dev/zero"));
+    cli.start(QStringLiteral(KSERIES_CLI_PATH),
+              QStringList{QStringLiteral("--udp-port"), QString::number(sink.port()),
+                          QStringLiteral("--local-port"), QStringLiteral("0")} +
+                  options);
+    QVERIFY(cli.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QCOMPARE(cli.exitCode(), exitCode);
+    QVERIFY2(err.contains(said), qPrintable(err));
+    QCOMPARE(sink.settle(100).size(), 0);
+}
+
+QTEST_MAIN(tst_CliSignals)
+#include "tst_clisignals.moc"
