@@ -7,7 +7,9 @@
 // (127.0.x.y, all received on one socket): the time from the first datagram to the last
 // against the 1 ms pacing floor between targets.
 //
-//   build/bench/bench_cli [--rounds N] [--startup-only] [PATH_TO_KSERIES_CLI]
+//   build/bench/bench_cli [--rounds N] [--startup-only] [KSERIES_CLI [OTHER_BUILD...]]
+//
+// Other builds of kseries-cli given after the first join the start-up rounds.
 
 #include "benchsupport.h"
 
@@ -48,11 +50,11 @@ constexpr const char StartupAddress[] = "127.0.0.2";
 
 struct StartProgram
 {
-    StartProgram(const char *name, std::string path, std::vector<std::string> arguments)
-        : name(name), path(std::move(path)), arguments(std::move(arguments))
+    StartProgram(std::string name, std::string path, std::vector<std::string> arguments)
+        : name(std::move(name)), path(std::move(path)), arguments(std::move(arguments))
     {
     }
-    const char *name;
+    std::string name;
     std::string path;
     std::vector<std::string> arguments; // after the port has been filled in
     std::vector<double> startMs;
@@ -190,16 +192,19 @@ double pairedRatio(const std::vector<double> &a, const std::vector<double> &b)
     return median(ratios);
 }
 
-void printRatio(const char *what, const StartProgram &a, const StartProgram &b)
+void printRatio(const std::string &what, const StartProgram &a, const StartProgram &b)
 {
-    std::printf("%-36s  start %5.2f (min %5.2f, paired %5.2f)  cpu %5.2f (min %5.2f)\n", what,
+    std::printf("%-36s  start %5.2f (min %5.2f, paired %5.2f)  cpu %5.2f (min %5.2f)\n", what.c_str(),
                 median(a.startMs) / median(b.startMs), minimum(a.startMs) / minimum(b.startMs),
                 pairedRatio(a.startMs, b.startMs), median(a.cpuMs) / median(b.cpuMs),
                 minimum(a.cpuMs) / minimum(b.cpuMs));
 }
 
 // False when a run failed: every figure then stands on fewer runs than asked.
-bool measureStartup(const std::string &cliPath, int rounds)
+// Other builds of kseries-cli, if given, run in the same rounds: a build option is measured
+// against the same machine state.
+bool measureStartup(const std::string &cliPath, const std::vector<std::string> &otherBuilds,
+                    int rounds)
 {
     quint16 port = 0;
     const int fd = openStartupSocket(&port);
@@ -216,6 +221,8 @@ bool measureStartup(const std::string &cliPath, int rounds)
         {"bench_cli_ref_qt_serial", KSERIES_REF_QT_SERIAL_PATH, {StartupAddress, portText}},
         {"bench_cli_ref_c", KSERIES_REF_C_PATH, {StartupAddress, portText}},
     };
+    for (const std::string &build : otherBuilds)
+        programs.emplace_back(build, build, programs[0].arguments);
     // One round unmeasured: every program and library read once into the page cache.
     for (const StartProgram &program : programs)
         startOnce(program, fd);
@@ -239,15 +246,17 @@ bool measureStartup(const std::string &cliPath, int rounds)
     std::printf("program                   start median  start min  cpu median  cpu min  failed\n");
     bool allRan = true;
     for (const StartProgram &p : programs) {
-        std::printf("%-24s  %12.2f  %9.2f  %10.2f  %7.2f  %6d\n", p.name, median(p.startMs),
+        std::printf("%-24s  %12.2f  %9.2f  %10.2f  %7.2f  %6d\n", p.name.c_str(), median(p.startMs),
                     minimum(p.startMs), median(p.cpuMs), minimum(p.cpuMs), p.failures);
         allRan = allRan && p.failures == 0;
     }
-    if (!allRan || programs[0].startMs.empty())
+    if (!allRan)
         return false;
     printRatio("kseries-cli / Qt reference", programs[0], programs[1]);
     printRatio("kseries-cli / C reference", programs[0], programs[3]);
     printRatio("Qt reference: with / without serial", programs[2], programs[1]);
+    for (std::size_t i = 4; i < programs.size(); ++i)
+        printRatio(programs[i].name + " / Qt reference", programs[i], programs[1]);
     std::printf("goal: kseries-cli's start within 2x of the Qt reference\n\n");
     return true;
 }
@@ -301,6 +310,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QString program = QStringLiteral(KSERIES_CLI_PATH);
+    bool programGiven = false;
+    std::vector<std::string> otherBuilds;
     int rounds = 30;
     bool startupOnly = false;
     for (int i = 1; i < argc; ++i) {
@@ -310,14 +321,17 @@ int main(int argc, char *argv[])
         } else if (argument == "--startup-only") {
             startupOnly = true;
         } else if (argument.startsWith('-')) {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--startup-only] [PATH_TO_KSERIES_CLI]\n",
+            std::fprintf(stderr, "usage: %s [--rounds N] [--startup-only] [KSERIES_CLI [OTHER_BUILD...]]\n",
                          argv[0]);
             return 2;
-        } else {
+        } else if (!programGiven) {
             program = QString::fromLocal8Bit(argument);
+            programGiven = true;
+        } else {
+            otherBuilds.push_back(argument.toStdString());
         }
     }
-    const bool startupMeasured = measureStartup(program.toStdString(), rounds);
+    const bool startupMeasured = measureStartup(program.toStdString(), otherBuilds, rounds);
     if (startupOnly)
         return startupMeasured ? 0 : 1;
     QUdpSocket socket;
