@@ -1,7 +1,8 @@
-// kseries-cli's start-up against two programs that send the same frame: one with no Qt
-// (bench_cli_ref_c) and the least a Qt program does (bench_cli_ref_qt, and the same with a
-// QSerialPort, bench_cli_ref_qt_serial). Rounds of one run of each, the order turning every
-// round: the time from the spawn to the datagram's arrival on a loopback socket (the
+// kseries-cli's start-up against programs that send the same frame: one with no Qt
+// (bench_cli_ref_c) and the least a Qt program does (bench_cli_ref_qt; the same with a
+// QSerialPort, bench_cli_ref_qt_serial; and binding its sockets first as kseries-cli does,
+// with and without Qt's system proxy look-up). Rounds of one run of each, the order turning
+// every round: the time from the spawn to the datagram's arrival on a loopback socket (the
 // kernel's receive time, so a busy machine delays no reading of the clock) and the CPU time
 // of the child. Then kseries-cli sending one level to 1, 10, 100 and 1000 loopback targets
 // (127.0.x.y, all received on one socket): the time from the first datagram to the last
@@ -90,9 +91,9 @@ int openStartupSocket(quint16 *port)
     address.sin_family = AF_INET;
     inet_pton(AF_INET, StartupAddress, &address.sin_addr);
     socklen_t length = sizeof address;
-    if (setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0
-        || bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-        || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    if (setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0 ||
+        bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         close(fd);
         return -1;
     }
@@ -127,8 +128,8 @@ bool receiveFrame(int fd, int timeoutMs, double *arrivalMs, bool *isFrame)
             *arrivalMs = realtimeMs(stamp);
         }
     }
-    *isFrame = size == ssize_t(sizeof ComformFrame)
-               && std::memcmp(data, ComformFrame, sizeof ComformFrame) == 0;
+    *isFrame = size == ssize_t(sizeof ComformFrame) &&
+               std::memcmp(data, ComformFrame, sizeof ComformFrame) == 0;
     return true;
 }
 
@@ -194,10 +195,10 @@ double pairedRatio(const std::vector<double> &a, const std::vector<double> &b)
 
 void printRatio(const std::string &what, const StartProgram &a, const StartProgram &b)
 {
-    std::printf("%-36s  start %5.2f (min %5.2f, paired %5.2f)  cpu %5.2f (min %5.2f)\n", what.c_str(),
-                median(a.startMs) / median(b.startMs), minimum(a.startMs) / minimum(b.startMs),
-                pairedRatio(a.startMs, b.startMs), median(a.cpuMs) / median(b.cpuMs),
-                minimum(a.cpuMs) / minimum(b.cpuMs));
+    std::printf("%-36s  start %5.2f (min %5.2f, paired %5.2f)  cpu %5.2f (min %5.2f)\n",
+                what.c_str(), median(a.startMs) / median(b.startMs),
+                minimum(a.startMs) / minimum(b.startMs), pairedRatio(a.startMs, b.startMs),
+                median(a.cpuMs) / median(b.cpuMs), minimum(a.cpuMs) / minimum(b.cpuMs));
 }
 
 // False when a run failed: every figure then stands on fewer runs than asked.
@@ -214,13 +215,19 @@ bool measureStartup(const std::string &cliPath, const std::vector<std::string> &
     }
     const std::string portText = std::to_string(port);
     std::vector<StartProgram> programs = {
-        {"kseries-cli", cliPath,
+        {"kseries-cli",
+         cliPath,
          {"--udp", StartupAddress, "--udp-port", portText, "--local-port", "0", "--quiet",
           "comform"}},
         {"bench_cli_ref_qt", KSERIES_REF_QT_PATH, {StartupAddress, portText}},
         {"bench_cli_ref_qt_serial", KSERIES_REF_QT_SERIAL_PATH, {StartupAddress, portText}},
         {"bench_cli_ref_c", KSERIES_REF_C_PATH, {StartupAddress, portText}},
+        {"ref_qt --bind", KSERIES_REF_QT_PATH, {StartupAddress, portText, "--bind"}},
+        {"ref_qt --bind --no-proxy",
+         KSERIES_REF_QT_PATH,
+         {StartupAddress, portText, "--bind", "--no-proxy"}},
     };
+    const std::size_t firstOtherBuild = programs.size();
     for (const std::string &build : otherBuilds)
         programs.emplace_back(build, build, programs[0].arguments);
     // One round unmeasured: every program and library read once into the page cache.
@@ -255,7 +262,8 @@ bool measureStartup(const std::string &cliPath, const std::vector<std::string> &
     printRatio("kseries-cli / Qt reference", programs[0], programs[1]);
     printRatio("kseries-cli / C reference", programs[0], programs[3]);
     printRatio("Qt reference: with / without serial", programs[2], programs[1]);
-    for (std::size_t i = 4; i < programs.size(); ++i)
+    printRatio("bound Qt reference: proxy / none", programs[4], programs[5]);
+    for (std::size_t i = firstOtherBuild; i < programs.size(); ++i)
         printRatio(programs[i].name + " / Qt reference", programs[i], programs[1]);
     std::printf("goal: kseries-cli's start within 2x of the Qt reference\n\n");
     return true;
@@ -321,7 +329,8 @@ int main(int argc, char *argv[])
         } else if (argument == "--startup-only") {
             startupOnly = true;
         } else if (argument.startsWith('-')) {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--startup-only] [KSERIES_CLI [OTHER_BUILD...]]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--rounds N] [--startup-only] [KSERIES_CLI [OTHER_BUILD...]]\n",
                          argv[0]);
             return 2;
         } else if (!programGiven) {
