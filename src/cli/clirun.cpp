@@ -12,6 +12,7 @@
 #include "stopsignals.h"
 #include "textlog.h"
 #include "udplink.h"
+#include "virtualclock.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -50,6 +51,16 @@ CliRun::CliRun(Session &session, const CliOptions &options, CliOutput &output,
     sender.setStopCheck([this] { return StopSignals::pending() != 0 && !m_finishingJob; });
     if (options.dryRun || options.json)
         sender.setDeliveryObserver([this](const Delivery &delivery) { printDelivery(delivery); });
+    if (options.dryRun) {
+        // A test sequence's timeline passes at once, its waits printed between its frames.
+        auto *clock = new VirtualClock(this);
+        connect(clock, &VirtualClock::advanced, this, [this](qint64 milliseconds) {
+            m_output.line(QStringLiteral("wait %1 ms").arg(milliseconds));
+            m_output.event({{QStringLiteral("event"), QStringLiteral("wait")},
+                            {QStringLiteral("ms"), milliseconds},
+                            {QStringLiteral("dry_run"), true}});
+        });
+    }
 
     if (!options.quiet && !options.json && !options.dryRun) {
         TextLog &txLog = session.txLog();

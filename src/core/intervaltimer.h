@@ -15,6 +15,7 @@ class IntervalTimer : public QObject
     Q_OBJECT
 public:
     explicit IntervalTimer(int intervalMs, QObject *parent = nullptr);
+    ~IntervalTimer() override;
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
@@ -23,7 +24,10 @@ public:
     void setInterval(int milliseconds);
 
     // Time to the next tick in ms; -1 when no tick is due (disabled, or an interval of 0).
-    int remainingTime() const { return m_timer.remainingTime(); }
+    int remainingTime() const;
+
+    // A tick from the installed VirtualClock: the next one is scheduled, then timeout().
+    void fireFromClock();
 
 Q_SIGNALS:
     void timeout();

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 #include <QVariant>
 #include <algorithm>
@@ -105,13 +106,17 @@ void UdpLink::activate(quint16 localPort)
 {
     if (isActive())
         return;
+    // Controllers sit on the local network: no proxy, and no look-up of the system's proxy
+    // settings at each bind (a thread of its own, reading the services database twice).
     auto ipv4 = std::make_unique<QUdpSocket>();
+    ipv4->setProxy(QNetworkProxy::NoProxy);
     if (!ipv4->bind(QHostAddress::AnyIPv4, localPort))
         throw AppError(QStringLiteral("Could not bind UDP port %1: %2")
                            .arg(localPort)
                            .arg(ipv4->errorString()));
     const quint16 port = ipv4->localPort();
     auto ipv6 = std::make_unique<QUdpSocket>();
+    ipv6->setProxy(QNetworkProxy::NoProxy);
     if (!ipv6->bind(QHostAddress::AnyIPv6, port))
         ipv6.reset(); // no IPv6 here, or its port is taken: IPv4 alone serves
 

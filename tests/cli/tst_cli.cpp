@@ -23,6 +23,8 @@ private Q_SLOTS:
     void badInputSendsNothing_data();
     void badInputSendsNothing();
     void dryRunSendsNothing();
+    void dryRunPrintsThePlan_data();
+    void dryRunPrintsThePlan();
     void levelReachesEachTargetOnce();
     void listenPrintsAndEndsOnSigterm();
 
@@ -308,6 +310,36 @@ void tst_Cli::dryRunSendsNothing()
                           QStringLiteral("serial %1 : 01 00 02 28 E7 03 04").arg(pty),
                           where + QStringLiteral("01 00 01 20 80 04 01 00 02 28 E7 03 04")}));
     QCOMPARE(bench.simulator.rest(300), QStringList());
+}
+
+void tst_Cli::dryRunPrintsThePlan_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QStringList>("plan");
+    const auto s = [](const char *text) { return QString::fromLatin1(text); };
+    // The address as the system takes it; the waits printed, not slept.
+    QTest::newRow("blink, a leading zero")
+        << QStringList{s("--udp"), s("127.0.0.010"), s("--dry-run"), s("blink"), s("--repeat"),
+                       s("1"), s("--hold1"), s("300000"), s("--hold2"), s("200000")}
+        << QStringList{s("wait 200000 ms"),
+                       s("udp 127.0.0.10:50000 : 01 00 01 20 05 04 01 00 01 28 FF 04 01 00 01 20 0A 04 01 00 01 28 00 04"),
+                       s("wait 300000 ms"),
+                       s("udp 127.0.0.10:50000 : 01 00 01 20 05 04 01 00 01 28 00 04 01 00 01 20 0A 04 01 00 01 28 FF 04"),
+                       s("wait 200000 ms"),
+                       s("udp 127.0.0.10:50000 : 01 00 01 20 0F 04 01 00 01 28 00 04")};
+    QTest::newRow("script with a long wait")
+        << QStringList{s("--udp"), s("127.0.0.2"), s("--dry-run"), s("--script"), s("-")}
+        << QStringList{s("udp 127.0.0.2:50000 : 01 00 01 2C 04 04"), s("wait 3600000 ms"),
+                       s("udp 127.0.0.2:50000 : 01 00 01 34 81 04")};
+}
+
+void tst_Cli::dryRunPrintsThePlan()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QStringList, plan);
+    const CliResult run = runCli(command, "comform\nwait 3600000\nonoff 1,8\n");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out, plan);
 }
 
 void tst_Cli::levelReachesEachTargetOnce()
