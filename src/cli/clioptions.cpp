@@ -50,6 +50,9 @@ SerialSettings serialSettings(const QCommandLineParser &parser)
                                                          {"odd", QSerialPort::OddParity},
                                                          {"mark", QSerialPort::MarkParity},
                                                          {"space", QSerialPort::SpaceParity}});
+    if (parser.value(QStringLiteral("stop-bits")) == QLatin1String("1.5"))
+        throw AppError(QStringLiteral("--stop-bits: 1.5 stop bits are not supported by this "
+                                      "system's serial ports; choose 1 or 2"));
     settings.stopBits = choiceOption<QSerialPort::StopBits>(parser, QStringLiteral("stop-bits"),
                                                             {{"1", QSerialPort::OneStop},
                                                              {"2", QSerialPort::TwoStop}});
@@ -157,7 +160,7 @@ ParsedCli parseCli(const QStringList &arguments)
          QStringLiteral("8")},
         {QStringLiteral("parity"), QStringLiteral("none, even, odd, mark or space (none)."),
          QStringLiteral("P"), QStringLiteral("none")},
-        {QStringLiteral("stop-bits"), QStringLiteral("1, 1.5 or 2 (1)."), QStringLiteral("N"),
+        {QStringLiteral("stop-bits"), QStringLiteral("1 or 2 (1)."), QStringLiteral("N"),
          QStringLiteral("1")},
         {QStringLiteral("flow"), QStringLiteral("none, hardware or software (none)."),
          QStringLiteral("F"), QStringLiteral("none")},

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void badInputSendsNothing_data();
     void badInputSendsNothing();
     void dryRunSendsNothing();
+    void scriptLinesAreChecked_data();
+    void scriptLinesAreChecked();
     void dryRunPrintsThePlan_data();
     void dryRunPrintsThePlan();
     void levelReachesEachTargetOnce();
@@ -101,6 +103,9 @@ void tst_Cli::initTestCase()
     QVERIFY(store.open(QIODevice::WriteOnly));
     store.write("; bench pages\r\n[PAGE1]\r\nCH1=999\r\nCH2=0\r\nCH3=256\r\nCH4=5\r\nCH5=x\r\n"
                 "[page2]\r\nch1 = 1\r\n");
+    QFile high(m_dir.filePath(QStringLiteral("high.ini")));
+    QVERIFY(high.open(QIODevice::WriteOnly));
+    high.write("[PAGE1]\nCH1=999\n[PAGE2]\nCH3=1000\n");
 }
 
 void tst_Cli::commandsArriveExactly_data()
@@ -273,6 +278,28 @@ void tst_Cli::badInputSendsNothing_data()
     QTest::newRow("bad target") << QStringList{s("--udp"), s("127.1"), s("comform")} << 2
                                 << s("--udp: '127.1' is not a dotted IPv4 address");
     QTest::newRow("unknown command") << QStringList{s("dim")} << 2 << s("'dim' is not a command");
+    // A negative number is an argument, not an option.
+    QTest::newRow("negative level")
+        << QStringList{s("level"), s("--model"), s("KA"), s("1"), s("-1")} << 2
+        << s("LEVEL: -1 is out of range (0-255)");
+    QTest::newRow("negative wait") << QStringList{s("wait"), s("-1")} << 2
+                                   << s("MS: -1 is out of range (0-3600000)");
+    QTest::newRow("negative port")
+        << QStringList{s("ip"), s("write"), s("Server_Port_Number"), s("-1")} << 2
+        << s("VALUE (Server_Port_Number): -1 is out of range (0-65535)");
+    QTest::newRow("not an integer")
+        << QStringList{s("level"), s("--model"), s("KA"), s("1"), s("1e9")} << 2
+        << s("LEVEL: '1e9' is not an integer");
+    QTest::newRow("page level above 999")
+        << QStringList{s("pages"), m_dir.filePath(s("high.ini")), s("--max-page"), s("2")} << 2
+        << s("high.ini [PAGE2] CH3: 1000 is out of range (0-999)");
+    QTest::newRow("pages from a device")
+        << QStringList{s("pages"), s("/dev/zero"), s("--max-page"), s("1")} << 2
+        << s("FILE: /dev/zero: not a regular file");
+    QTest::newRow("1.5 stop bits, refused before the port is tried")
+        << QStringList{s("--serial"), s("/nonexistent"), s("--stop-bits"), s("1.5"),
+                       s("comform")}
+        << 2 << s("--stop-bits: 1.5 stop bits are not supported");
 }
 
 void tst_Cli::badInputSendsNothing()
@@ -310,6 +337,35 @@ void tst_Cli::dryRunSendsNothing()
                           QStringLiteral("serial %1 : 01 00 02 28 E7 03 04").arg(pty),
                           where + QStringLiteral("01 00 01 20 80 04 01 00 02 28 E7 03 04")}));
     QCOMPARE(bench.simulator.rest(300), QStringList());
+}
+
+void tst_Cli::scriptLinesAreChecked_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a NUL byte, shown escaped")
+        << QByteArray("level --model KA 1 \0x\n", 22) << 1
+        << QStringLiteral("-:1: LEVEL: '\\x00x' is not an integer");
+    QTest::newRow("21845 hex pairs run on: taken")
+        << "raw " + QByteArray(21845 * 2, '1') + '\n' << 0 << QString();
+    QTest::newRow("more than one datagram holds")
+        << "raw " + QByteArray(65508 * 2, '1') + '\n' << 1
+        << QStringLiteral("-:1: HEX: more than 65507 bytes do not fit in one datagram");
+}
+
+void tst_Cli::scriptLinesAreChecked()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    // A dry run checks as a real send does.
+    const CliResult run = runCli({QStringLiteral("--udp"), QStringLiteral("127.0.0.2"),
+                                  QStringLiteral("--dry-run"), QStringLiteral("--quiet"),
+                                  QStringLiteral("--script"), QStringLiteral("-")},
+                                 script);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.err.trimmed(), said);
 }
 
 void tst_Cli::dryRunPrintsThePlan_data()
