@@ -133,16 +133,16 @@ void ChaseRunner::sendStep()
             Q_EMIT ended();
         throw;
     }
+    if (!m_passOn && channel == ChannelsPerPass)
+        m_dark = true;
 }
 
 void ChaseRunner::endPass()
 {
     m_stepTimer->setEnabled(false);
     m_passing = false;
-    if (!m_passOn) {
-        m_dark = true;
+    if (!m_passOn)
         ++m_offPasses;
-    }
     switch (m_after) {
     case AfterPass::Nothing:
         break;

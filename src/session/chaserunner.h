@@ -76,7 +76,7 @@ private:
 
     int m_cycles = Unlimited;
     int m_offPasses = 0; // "off" passes completed since start()
-    // Nothing lit since the last full "off" pass, or nothing sent yet.
+    // Nothing lit since step 8 of the last "off" pass, or nothing sent yet.
     bool m_dark = true;
 
     // The pass in progress.
