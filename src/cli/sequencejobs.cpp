@@ -30,7 +30,8 @@ void BlinkJob::interrupt()
 {
     if (!m_runner->isRunning())
         return;
-    m_interrupted = true;
+    // finish() counts the run out; how far it got is what the user asks about.
+    m_cyclesAtStop = m_repeat - m_runner->remainCount();
     m_runner->finish();
 }
 
@@ -41,11 +42,11 @@ void BlinkJob::halt()
 
 QString BlinkJob::progress() const
 {
-    const int run = m_repeat - m_runner->remainCount();
+    const bool stopped = m_cyclesAtStop >= 0;
     return QStringLiteral("%1 of %2 cycles run%3")
-        .arg(run)
+        .arg(stopped ? m_cyclesAtStop : m_repeat - m_runner->remainCount())
         .arg(m_repeat)
-        .arg(m_interrupted ? QStringLiteral("; the end set was sent") : QString());
+        .arg(stopped ? QStringLiteral("; the end set was sent") : QString());
 }
 
 ChaseJob::ChaseJob(Session &session, int interval, int cycles)

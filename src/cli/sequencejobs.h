@@ -29,7 +29,7 @@ private:
     int m_hold1;
     int m_hold2;
     int m_repeat;
-    bool m_interrupted = false;
+    int m_cyclesAtStop = -1; // cycles run when a stop signal came
 };
 
 // The chase test: `cycles` passes on and off. A stop signal ends it as running out does,

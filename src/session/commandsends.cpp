@@ -80,14 +80,6 @@ Send chaseStep(int channel, bool on)
     return {TestFrames::chaseStep(channel, on), SendKind::ChaseStep};
 }
 
-void runChasePass(FrameSender &sender, const PauseFunction &pause, bool on)
-{
-    for (int channel = 1; channel <= 8; ++channel) {
-        send(sender, chaseStep(channel, on));
-        pause(ChaseStepPauseMs);
-    }
-}
-
 Send pageFrames(const QByteArray &first, const QByteArray &second)
 {
     return {{{QString(), first}, {QString(), second}}, SendKind::PageDownload};

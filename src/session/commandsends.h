@@ -44,9 +44,6 @@ Send blinkStop();
 // One chase step.
 Send chaseStep(int channel, bool on);
 constexpr int ChaseStepPauseMs = 30;
-// Channels 1 to 8 switched on (or off) one after the other, each step followed by its pause,
-// sent or not.
-void runChasePass(FrameSender &sender, const PauseFunction &pause, bool on);
 
 // Two frames of the page download.
 Send pageFrames(const QByteArray &first, const QByteArray &second);

@@ -23,13 +23,4 @@ QByteArray pageValues(const QStringList &levelTexts, int channels)
     return protocol::brightValueList(levels);
 }
 
-QVector<Step> steps(int maxPage, const QVector<QStringList> &pages, int channels)
-{
-    checkMaxPage(maxPage);
-    QVector<Step> steps{{protocol::pageCount(maxPage), protocol::pageOn()}};
-    for (int page = 1; page <= maxPage; ++page)
-        steps.append({protocol::pageSelect(page), pageValues(pages.at(page - 1), channels)});
-    return steps;
-}
-
 } // namespace PageDownload

@@ -1,5 +1,6 @@
 #include "cliprocess.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,7 +62,8 @@ void tst_CliSignals::stopEndsTheWorkAsItsKindEnds_data()
     QTest::newRow("blink, SIGTERM")
         << QStringList{s("blink"), s("--hold1"), s("30"), s("--hold2"), s("30"), s("--repeat"),
                        s("1000")}
-        << 1 << SIGTERM << 3 << 2001 << After::BlinkEnd << s("stopped by SIGTERM: blink: ");
+        << 1 << SIGTERM << 3 << 2001 << After::BlinkEnd
+        << s("stopped by SIGTERM: blink: * of 1000 cycles run; the end set was sent");
     QTest::newRow("chase, SIGINT during an on pass")
         << QStringList{s("chase"), s("--interval"), s("20"), s("--cycles"), s("1000")} << 1
         << SIGINT << 3 << 16000 << After::ChaseOffPass << s("stopped by SIGINT: chase: ");
@@ -98,7 +100,10 @@ void tst_CliSignals::stopEndsTheWorkAsItsKindEnds()
     const auto &got = sink.settle(300);
 
     QCOMPARE(result.exitCode, 128 + signal);
-    QVERIFY2(result.err.contains(said), qPrintable(result.err));
+    // "*" stands for a count that depends on when the signal came.
+    const QRegularExpression pattern(
+        QRegularExpression::escape(said).replace(QLatin1String("\\*"), QLatin1String("\\d+")));
+    QVERIFY2(pattern.match(result.err).hasMatch(), qPrintable(result.err));
     QVERIFY2(got.size() < total, qPrintable(QString::number(got.size())));
     switch (after) {
     case After::BlinkEnd:
