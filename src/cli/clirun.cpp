@@ -15,6 +15,7 @@
 #include "virtualclock.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 
@@ -218,6 +219,8 @@ void CliRun::takeLine(int number, const QString &text)
     }
     const QStringList words = QProcess::splitCommand(line);
     CommandContext context{m_session, m_options.links, m_output, m_options.dryRun};
+    if (m_source->fileName() != QLatin1String("-"))
+        context.scriptDir = QFileInfo(m_source->fileName()).absolutePath();
     QString help;
     std::unique_ptr<CommandJob> job;
     try {

@@ -16,6 +16,7 @@
 #include "sweeprunner.h"
 #include "testframes.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
@@ -268,7 +269,10 @@ QVector<CommandSpec> buildTable()
              const int group = args.number(QStringLiteral("group"), 2, 8);
              if (group != 2 && group != 4 && group != 8)
                  throw AppError(QStringLiteral("--group: %1 is not 2, 4 or 8").arg(group));
-             const QVector<QStringList> pages = readPages(args.arguments()[0], maxPage, group);
+             QString file = args.arguments()[0];
+             if (!context.scriptDir.isEmpty() && QFileInfo(file).isRelative())
+                 file = QDir(context.scriptDir).filePath(file);
+             const QVector<QStringList> pages = readPages(file, maxPage, group);
              Session &session = context.session;
              auto sentPages = std::make_shared<int>(0);
              return std::make_unique<SendJob>(

@@ -19,6 +19,9 @@ struct CommandContext
     const LinkOptions &links;
     CliOutput &output;
     bool dryRun = false;
+    // The folder of the script being run: a relative file named in it is found there, so a
+    // script and its page files travel together. Empty outside a script file.
+    QString scriptDir = {};
 };
 
 // One option of a command: a flag when valueName is empty.

@@ -101,6 +101,14 @@ void FrameSender::startDryRun(bool serialUp, bool udpUp, DeliveryReport report)
     setDeliveryObserver(std::move(report));
 }
 
+void FrameSender::send(const FrameGroup &group, SendKind kind)
+{
+    const int before = m_writes;
+    sendGroup(group, sendOptions(kind));
+    if (m_sendObserver && m_writes != before && m_transport->keepsLog())
+        m_sendObserver(group, kind);
+}
+
 void FrameSender::sendGroup(const FrameGroup &group, const SendOptions &options)
 {
     const bool serialUp = m_transport->serialUp();
@@ -256,8 +264,9 @@ void FrameSender::checkStop(const QString &progress) const
         throw SendInterrupted(progress);
 }
 
-void FrameSender::report(const Delivery &delivery) const
+void FrameSender::report(const Delivery &delivery)
 {
+    ++m_writes;
     if (m_observer)
         m_observer(delivery);
 }

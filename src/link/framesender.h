@@ -136,7 +136,8 @@ public:
 
     ~FrameSender();
 
-    void send(const FrameGroup &group, SendKind kind) { sendGroup(group, sendOptions(kind)); }
+    // A send of one kind; the send observer hears of it once something went out.
+    void send(const FrameGroup &group, SendKind kind);
     void sendGroup(const FrameGroup &group, const SendOptions &options = {});
 
     // The links the sends go to: the program's own links unless set.
@@ -147,6 +148,9 @@ public:
     void startDryRun(bool serialUp, bool udpUp, DeliveryReport report);
     // Hears of each write once it is made (in a dry run, each write that would be made).
     void setDeliveryObserver(DeliveryReport observer) { m_observer = std::move(observer); }
+    // Hears of each send() that made at least one write (not of a dry run's).
+    using SendObserver = std::function<void(const FrameGroup &, SendKind)>;
+    void setSendObserver(SendObserver observer) { m_sendObserver = std::move(observer); }
 
     // Asked before every write; once it answers true, the send ends with SendInterrupted
     // and nothing more is written until it answers false again.
@@ -168,7 +172,7 @@ private:
     void log(const FrameGroup &group);
     bool pausesAfterEachDatagram(const SendOptions &options) const;
     void checkStop(const QString &progress) const;
-    void report(const Delivery &delivery) const;
+    void report(const Delivery &delivery);
 
     SerialLink &m_serial;
     UdpLink &m_udp;
@@ -179,6 +183,8 @@ private:
     QHostAddress m_broadcastAddress;
     std::unique_ptr<Transport> m_transport;
     DeliveryReport m_observer;
+    SendObserver m_sendObserver;
+    int m_writes = 0; // writes made, counted for the send observer
     std::function<bool()> m_stopCheck;
     bool m_keepGoing = false;
     QVector<TargetFailure> m_failures;

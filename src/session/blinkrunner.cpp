@@ -2,6 +2,7 @@
 
 #include "commandsends.h"
 #include "intervaltimer.h"
+#include "scriptrecorder.h"
 #include "session.h"
 #include "testframes.h"
 
@@ -37,6 +38,8 @@ int BlinkRunner::group2Hold() const
 
 void BlinkRunner::start(int repeat)
 {
+    if (!isRunning())
+        m_session.recorder().blinkStarted(group1Hold(), group2Hold(), repeat);
     m_remainCount = repeat;
     m_timer2->setEnabled(true);
 }
@@ -53,6 +56,7 @@ void BlinkRunner::halt()
 {
     m_timer2->setEnabled(false);
     m_timer3->setEnabled(false);
+    m_session.recorder().sequenceStopped();
 }
 
 void BlinkRunner::finish()

@@ -2,6 +2,7 @@
 
 #include "commandsends.h"
 #include "intervaltimer.h"
+#include "scriptrecorder.h"
 #include "session.h"
 
 namespace {
@@ -36,6 +37,8 @@ int ChaseRunner::interval() const
 
 void ChaseRunner::start(int cycles)
 {
+    if (!isRunning())
+        m_session.recorder().chaseStarted(interval());
     m_cycles = cycles < 0 ? Unlimited : cycles;
     m_offPasses = 0;
     if (m_passing)
@@ -49,6 +52,8 @@ void ChaseRunner::stop()
     m_timer5->setEnabled(false);
     if (m_passing && m_after == AfterPass::HandOver)
         m_after = AfterPass::Nothing;
+    if (!m_passing)
+        m_session.recorder().sequenceStopped();
 }
 
 void ChaseRunner::halt()
@@ -56,6 +61,7 @@ void ChaseRunner::halt()
     m_timer4->setEnabled(false);
     m_timer5->setEnabled(false);
     abandonPass();
+    m_session.recorder().sequenceStopped();
 }
 
 void ChaseRunner::finish()
@@ -145,8 +151,10 @@ void ChaseRunner::endPass()
         ++m_offPasses;
     switch (m_after) {
     case AfterPass::Nothing:
+        m_session.recorder().sequenceStopped();
         break;
     case AfterPass::End:
+        m_session.recorder().sequenceStopped();
         Q_EMIT ended();
         break;
     case AfterPass::HandOver:
@@ -178,6 +186,7 @@ void ChaseRunner::end()
 {
     m_timer4->setEnabled(false);
     m_timer5->setEnabled(false);
+    m_session.recorder().sequenceStopped();
     Q_EMIT ended();
 }
 

@@ -3,6 +3,7 @@
 #include "framesender.h"
 #include "pagestore.h"
 #include "receivelines.h"
+#include "scriptrecorder.h"
 #include "seriallink.h"
 #include "targetlist.h"
 #include "tcplistener.h"
@@ -23,8 +24,12 @@ Session::Session(MessageSink &messages, SessionOptions options, QObject *parent)
       m_sender(std::make_unique<FrameSender>(*m_serial, *m_udp, *m_targets, *m_tcpListener,
                                              *m_txLog, m_messages, m_options.pause,
                                              m_options.broadcastAddress)),
-      m_pageStore(std::make_unique<PageStore>(m_options.pageStoreFile))
+      m_pageStore(std::make_unique<PageStore>(m_options.pageStoreFile)),
+      m_recorder(std::make_unique<ScriptRecorder>())
 {
+    m_sender->setSendObserver([this](const FrameGroup &group, SendKind kind) {
+        m_recorder->recordSend(group, kind);
+    });
     connect(m_serial.get(), &SerialLink::received, this, [this](const QByteArray &bytes) {
         ReceiveLines::appendSerialChunk(bytes, *m_rxTextLog, *m_rxHexLog);
     });

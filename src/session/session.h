@@ -11,6 +11,7 @@
 
 class FrameSender;
 class PageStore;
+class ScriptRecorder;
 class SerialLink;
 class TargetList;
 class TcpListener;
@@ -72,6 +73,8 @@ public:
     QString pageStoreFile() const { return m_options.pageStoreFile; }
     // The page store, and the page the "KB-PAGE" editor holds.
     PageStore &pageStore() { return *m_pageStore; }
+    // Writes the sends as a kseries-cli script while it records.
+    ScriptRecorder &recorder() { return *m_recorder; }
 
     TextLog &txLog() { return *m_txLog; }
     TextLog &rxHexLog() { return *m_rxHexLog; }
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<TextLog> m_rxTextLog;
     std::unique_ptr<FrameSender> m_sender;
     std::unique_ptr<PageStore> m_pageStore;
+    std::unique_ptr<ScriptRecorder> m_recorder;
 
     LinkMode m_linkMode = LinkMode::Serial;
     quint16 m_udpLocalPort = DefaultUdpLocalPort;
