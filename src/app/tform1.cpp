@@ -13,6 +13,7 @@
 #include "serialsetupdialog.h"
 #include "session.h"
 #include "targetlist.h"
+#include "targetlistmenu.h"
 #include "tcplistener.h"
 #include "testsequences.h"
 #include "tform2.h"
@@ -192,6 +193,7 @@ void TForm1::buildTargetSide()
     m_targetView->setModel(&m_session.targets());
     m_targetView->setGeometry(x, 118, inner, 177);
     m_targetView->setEnabled(false);
+    m_targetMenu = new TargetListMenu(m_session, m_targetView, this);
 
     framedLabel(this, QStringLiteral("Panel3"), QStringLiteral("Label1"), QStringLiteral("IP"),
                 QRect(x, 299, inner, 18));

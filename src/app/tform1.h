@@ -19,6 +19,7 @@ class Session;
 class TForm2;
 class TForm3;
 class TForm4;
+class TargetListMenu;
 class TestSequences;
 
 // The main window: link mode, connect, the target list, the brightness tabs, and the
@@ -90,6 +91,7 @@ private:
     PagePanel *m_pagePanel = nullptr;         // Panel7 of "KB-PAGE"
     QCheckBox *m_ipAll = nullptr;             // CheckBox17
     QListView *m_targetView = nullptr;        // CheckListBox1
+    TargetListMenu *m_targetMenu = nullptr;   // its "Save Targets..." and "Load Targets..."
     QLineEdit *m_addressEdit = nullptr;       // Edit1
     QLineEdit *m_portEdit = nullptr;          // Edit2
     TestSequences *m_testSequences = nullptr; // beyond the client area, reached by Tab

@@ -5,6 +5,7 @@
 #include "conversion.h"
 #include "ipv4.h"
 #include "scriptsource.h"
+#include "targetfile.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -77,7 +78,7 @@ QStringList udpTargets(const QCommandLineParser &parser)
     }
     for (const QString &fileName : parser.values(QStringLiteral("targets"))) {
         InputFile file(QStringLiteral("--targets"), fileName);
-        targets += parseTargets(QString::fromUtf8(file.readAll(MaxTargetsFileSize)), fileName);
+        targets += TargetFile::parse(QString::fromUtf8(file.readAll(TargetFile::MaxSize)), fileName);
     }
     return targets;
 }
@@ -117,28 +118,6 @@ QString programHelp(const QCommandLineParser &parser)
 }
 
 } // namespace
-
-QStringList parseTargets(const QString &text, const QString &fileName)
-{
-    QStringList targets;
-    const QStringList lines = text.split(u'\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        const qsizetype comment = line.indexOf(u'#');
-        if (comment >= 0)
-            line.truncate(comment);
-        line = line.trimmed();
-        if (line.isEmpty())
-            continue;
-        if (!dottedIPv4(line))
-            throw AppError(QStringLiteral("%1:%2: '%3' is not a dotted IPv4 address")
-                               .arg(fileName)
-                               .arg(i + 1)
-                               .arg(quoted(line)));
-        targets.append(line);
-    }
-    return targets;
-}
 
 ParsedCli parseCli(const QStringList &arguments)
 {

@@ -53,9 +53,3 @@ struct ParsedCli
 // program's options come before the command; what follows the command is its own.
 ParsedCli parseCli(const QStringList &arguments);
 
-// A target list file: one dotted IPv4 address a line, '#' starts a comment. Throws AppError
-// naming the line of the first entry that is not an address.
-QStringList parseTargets(const QString &text, const QString &fileName);
-
-// The most a --targets file may hold: about a million addresses.
-constexpr qsizetype MaxTargetsFileSize = qsizetype(16) << 20;

@@ -1,0 +1,187 @@
+#include "conversion.h"
+#include "mainwindowbench.h"
+#include "targetlist.h"
+#include "targetlistmenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// "Save Targets..." and "Load Targets..." of the main window's target list: the --targets
+// format of kseries-cli, a bad file refused whole, no address twice, the last file remembered,
+// and both reached from the list's menu (also while "IP ALL" disables it) and from the keys.
+class tst_TargetListMenu : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void savedListLoadsBack();
+    void badFileAddsNothing_data();
+    void badFileAddsNothing();
+    void reachedFromTheMenuAndTheKeys_data();
+    void reachedFromTheMenuAndTheKeys();
+
+private:
+    TargetListMenu &menu() { return *bench->form().findChild<TargetListMenu *>(); }
+    QStringList listed() const;
+    QString write(const char *name, const QByteArray &text);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindowBench> bench;
+};
+
+void tst_TargetListMenu::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+}
+
+void tst_TargetListMenu::init()
+{
+    QSettings().clear();
+    bench = std::make_unique<MainWindowBench>();
+}
+
+void tst_TargetListMenu::cleanup()
+{
+    bench.reset();
+}
+
+QStringList tst_TargetListMenu::listed() const
+{
+    QStringList texts;
+    const TargetList &list = bench->session().targets();
+    for (int row = 0; row < list.count(); ++row)
+        texts << list.text(row);
+    return texts;
+}
+
+QString tst_TargetListMenu::write(const char *name, const QByteArray &text)
+{
+    const QString fileName = m_dir.filePath(QString::fromLatin1(name));
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(text);
+    return fileName;
+}
+
+void tst_TargetListMenu::savedListLoadsBack()
+{
+    bench->addTarget(QStringLiteral("127.0.0.2"));
+    bench->addTarget(QStringLiteral("127.0.0.10"));
+    const QString fileName = m_dir.filePath(QStringLiteral("bench.txt"));
+    menu().saveTo(fileName);
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("# K-Series targets: one address a line (kseries-cli "
+                                        "--targets FILE)\n127.0.0.2\n127.0.0.10\n"));
+
+    // Into a list that has one of them already: the other is added, nothing twice.
+    bench->session().targets().clear();
+    bench->addTarget(QStringLiteral("127.0.0.10"));
+    menu().loadFrom(fileName);
+    QCOMPARE(listed(), (QStringList{QStringLiteral("127.0.0.10"), QStringLiteral("127.0.0.2")}));
+    QCOMPARE(QSettings().value(QLatin1String(TargetListMenu::LastFileKey)).toString(), fileName);
+}
+
+void tst_TargetListMenu::badFileAddsNothing_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a bad line after good ones")
+        << QByteArray("# fleet\n127.0.0.2\n\n127.0.0.3 # bay 2\n127.1\n127.0.0.4\n")
+        << QStringLiteral("fleet.txt:5: '127.1' is not a dotted IPv4 address");
+}
+
+void tst_TargetListMenu::badFileAddsNothing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    const QString fileName = write("fleet.txt", text);
+    try {
+        menu().loadFrom(fileName);
+        QFAIL("a bad file was taken");
+    } catch (const AppError &error) {
+        QVERIFY2(error.message().endsWith(message), qPrintable(error.message()));
+    }
+    QCOMPARE(listed(), QStringList());
+}
+
+void tst_TargetListMenu::reachedFromTheMenuAndTheKeys_data()
+{
+    QTest::addColumn<bool>("ipAll");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("menu of the disabled list (IP ALL)") << true << false;
+    QTest::newRow("menu of the list") << false << false;
+    QTest::newRow("Ctrl+O") << true << true;
+}
+
+void tst_TargetListMenu::reachedFromTheMenuAndTheKeys()
+{
+    QFETCH(bool, ipAll);
+    QFETCH(bool, byKey);
+    const QString fileName = write("two.txt", "127.0.0.2\n127.0.0.3\n");
+    bench->form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bench->form()));
+    bench->form().activateWindow();
+    if (!ipAll)
+        bench->click(QStringLiteral("CheckBox17"));
+    auto *list = bench->find<QListView>(QStringLiteral("CheckListBox1"));
+    QCOMPARE(list->isEnabled(), !ipAll);
+
+    QStringList menuEntries;
+    QString dialogTitle;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            if (!menuEntries.isEmpty())
+                return;
+            for (QAction *action : popup->actions())
+                menuEntries << action->text() + u'\t' + action->shortcut().toString();
+            popup->setActiveAction(popup->actions().at(1)); // Load Targets...
+            QTimer::singleShot(0, popup, [popup] { QTest::keyClick(popup, Qt::Key_Return); });
+            return;
+        }
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialogTitle = dialog->windowTitle();
+            // Typed into the name box, as a user does; the dialog reads its folder in a thread
+            // of its own and may clear the name meanwhile, so type until it holds, then Enter.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            if (dialog->selectedFiles() != QStringList{fileName}) {
+                name->setText(fileName);
+                return;
+            }
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+    });
+    answer.start(20);
+    if (byKey) {
+        QTest::keyClick(&bench->form(), Qt::Key_O, Qt::ControlModifier);
+    } else {
+        const QPoint pos = list->viewport()->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list->viewport(), &event);
+    }
+    QTRY_COMPARE(listed(), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}));
+    QCOMPARE(dialogTitle, QStringLiteral("Load Targets"));
+    if (!byKey)
+        QCOMPARE(menuEntries, (QStringList{QStringLiteral("Save Targets...\tCtrl+S"),
+                                           QStringLiteral("Load Targets...\tCtrl+O")}));
+}
+
+QTEST_MAIN(tst_TargetListMenu)
+#include "tst_targetlistmenu.moc"
