@@ -3,9 +3,9 @@
 set -eu
 
 # fonts-nanum draws the Hangul of the test controls' labels; desktop-file-utils and appstream
-# validate the desktop entry and the metainfo in the tests.
+# validate the desktop entry and the metainfo in the tests, groff-base the manual pages.
 packages="cmake ninja-build clang g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
-libgl-dev libegl-dev fonts-dejavu-core fonts-nanum desktop-file-utils appstream lld"
+libgl-dev libegl-dev fonts-dejavu-core fonts-nanum desktop-file-utils appstream lld groff-base"
 
 missing=""
 for package in $packages; do
