@@ -3,10 +3,11 @@
 set -eu
 
 # fonts-nanum draws the Hangul of the test controls' labels; desktop-file-utils and appstream
-# validate the desktop entry and the metainfo in the tests; iproute2 sets up the network
-# namespace of the fleet test.
+# validate the desktop entry and the metainfo in the tests, groff-base the manual pages;
+# iproute2 sets up the network namespace of the fleet test.
 packages="cmake ninja-build clang g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
-libgl-dev libegl-dev fonts-dejavu-core fonts-nanum desktop-file-utils appstream lld iproute2"
+libgl-dev libegl-dev fonts-dejavu-core fonts-nanum desktop-file-utils appstream lld groff-base \
+iproute2"
 
 missing=""
 for package in $packages; do

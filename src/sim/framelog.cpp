@@ -33,11 +33,7 @@ QVariant FrameLog::data(const QModelIndex &index, int role) const
 
 QString logLine(const Reception &reception)
 {
-    QString text = reception.link.leftJustified(7) + protocol::describe(reception.item);
-    if (std::holds_alternative<protocol::Frame>(reception.item) &&
-        reception.effect == Effect::Ignored)
-        text += QStringLiteral("  (ignored)");
-    return text;
+    return reception.link.leftJustified(7) + receptionText(reception);
 }
 
 } // namespace sim

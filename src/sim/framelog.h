@@ -29,8 +29,7 @@ private:
     int m_maxLines;
 };
 
-// "UDP  ChannelSelect mask=0x04 (CH3)"; a frame the model did not take is marked
-// "(ignored)", e.g. a one-byte level on a KB.
+// "UDP    ChannelSelect mask=0x04 (CH3)": the link, then receptionText().
 QString logLine(const Reception &reception);
 
 } // namespace sim

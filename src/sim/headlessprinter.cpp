@@ -17,9 +17,8 @@ void printNews(std::FILE *stream, const QString &text)
 HeadlessPrinter::HeadlessPrinter(Simulator &simulator, std::FILE *stream, QObject *parent)
     : QObject(parent), m_stream(stream)
 {
-    connect(&simulator, &Simulator::received, this, [this](const Reception &reception) {
-        printLine(m_stream, protocol::describe(reception.item));
-    });
+    connect(&simulator, &Simulator::received, this,
+            [this](const Reception &reception) { printLine(m_stream, receptionText(reception)); });
 }
 
 } // namespace sim

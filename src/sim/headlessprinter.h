@@ -7,9 +7,10 @@
 
 namespace sim {
 
-// The face for scripts and tests: one line per frame and per decode error, in describe()
-// wording, each flushed at once so that a reader sees it as it happens. Link news goes
-// elsewhere (printNews to standard error), so that this stream holds frames only.
+// The face for scripts and tests: one line per frame and per decode error, in
+// receptionText() wording (the window's log without the link column), each flushed at once
+// so that a reader sees it as it happens. Link news goes elsewhere (printNews to standard
+// error), so that this stream holds frames only.
 class HeadlessPrinter : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,15 @@
 
 namespace sim {
 
+QString receptionText(const Reception &reception)
+{
+    QString text = protocol::describe(reception.item);
+    if (std::holds_alternative<protocol::Frame>(reception.item) &&
+        reception.effect == Effect::Ignored)
+        text += QStringLiteral("  (ignored)");
+    return text;
+}
+
 Simulator::Simulator(Model model, QObject *parent) : QObject(parent), m_model(model) {}
 
 void Simulator::attach(SimLink *link)

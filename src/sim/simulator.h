@@ -18,6 +18,11 @@ struct Reception
     Effect effect = Effect::Ignored; // a decode error changes nothing
 };
 
+// describe() of the item; a frame the model did not take is marked "  (ignored)", e.g. a
+// one-byte level on a KB. Both faces print it, so a script reading the headless output
+// knows what the window's log shows.
+QString receptionText(const Reception &reception);
+
 // A simulated controller: the model and the links that feed it. Frames act on the model in
 // the order each link received them. Faces (window, headless printer) follow received().
 class Simulator : public QObject

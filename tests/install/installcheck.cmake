@@ -1,5 +1,6 @@
 # Installs the build into PREFIX and runs the installed kseries --version, with no display.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DAPP_ID=... -DVERSION=... -P installcheck.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DAPP_ID=... -DVERSION=... -DCOMPLETIONS_DIR=...
+#         -DSOURCE_DIR=... -P installcheck.cmake
 
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -23,6 +24,18 @@ foreach(file
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+# The bash completion, as written, under the name bash-completion loads it by.
+if(IS_ABSOLUTE ${COMPLETIONS_DIR})
+  set(completion ${COMPLETIONS_DIR}/kseries-cli)
+else()
+  set(completion ${PREFIX}/${COMPLETIONS_DIR}/kseries-cli)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                        ${SOURCE_DIR}/data/bash-completion/kseries-cli ${completion}
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "bash completion not installed as ${completion}")
+endif()
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 foreach(file IN LISTS installed)
   if(file MATCHES "tst_|bench_|render_logo|\\.a$")

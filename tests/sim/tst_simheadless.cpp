@@ -1,6 +1,7 @@
 #include "e2erig.h"
 #include "frames.h"
 
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QUdpSocket>
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void printsWhatTheWindowSends_data();
     void printsWhatTheWindowSends();
     void printsDecodeErrors();
+    void marksWhatTheModelIgnores_data();
+    void marksWhatTheModelIgnores();
     void exitsWithReason_data();
     void exitsWithReason();
 };
@@ -106,6 +109,67 @@ void tst_SimHeadless::printsDecodeErrors()
                  QStringLiteral("ComForm data=0x04"),
                  QStringLiteral("error Truncated at 11 (end of input), 3 bytes dropped from 8"),
              }));
+}
+
+void tst_SimHeadless::marksWhatTheModelIgnores_data()
+{
+    using protocol::LevelWidth;
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray ch3 = protocol::channelSelect(0x04);
+    const QString select = QStringLiteral("ChannelSelect mask=0x04 (CH3)");
+    QTest::newRow("KA takes one byte")
+        << "KA" << ch3 + protocol::brightValue(200, LevelWidth::OneByte)
+        << QStringList{select, "BrightValue level=200 (1 byte)"};
+    QTest::newRow("KA ignores two bytes")
+        << "KA" << ch3 + protocol::brightValue(500, LevelWidth::TwoBytes)
+        << QStringList{select, "BrightValue level=500 (2 bytes)  (ignored)"};
+    QTest::newRow("KA ignores a level list")
+        << "KA" << protocol::brightValueList({999, 5})
+        << QStringList{"BrightValue levels CH1=999 CH2=5  (ignored)"};
+    QTest::newRow("KB ignores one byte")
+        << "KB" << ch3 + protocol::brightValue(200, LevelWidth::OneByte)
+        << QStringList{select, "BrightValue level=200 (1 byte)  (ignored)"};
+    QTest::newRow("KC takes two bytes")
+        << "KC" << ch3 + protocol::brightValue(500, LevelWidth::TwoBytes)
+        << QStringList{select, "BrightValue level=500 (2 bytes)"};
+    QTest::newRow("no fifth page")
+        << "KB" << protocol::pageSelect(5) + protocol::pageSelect(4)
+        << QStringList{"PageSelect page=5  (ignored)", "PageSelect page=4"};
+    QTest::newRow("garbage is no frame") << "KA" << QByteArray("zz")
+                                         << QStringList{"error BadStart at 0 (found 0x7A), 2 "
+                                                        "bytes dropped from 0"};
+}
+
+void tst_SimHeadless::marksWhatTheModelIgnores()
+{
+    // The window's log marks a frame the model did not take; a script reading the headless
+    // output must be able to tell the same.
+    QFETCH(QString, model);
+    QFETCH(QByteArray, datagram);
+    SimProcess simulator({QStringLiteral("--headless"), QStringLiteral("--model"), model,
+                          QStringLiteral("--udp"),
+                          QStringLiteral("%1:0").arg(QLatin1String(SimAddress))});
+    QVERIFY2(simulator.waitReady(), qPrintable(simulator.news().join(u'\n')));
+    const QRegularExpression listening(
+        QStringLiteral("^kseries-sim: listening on UDP %1:(\\d+)$")
+            .arg(QRegularExpression::escape(QLatin1String(SimAddress))));
+    quint16 port = 0;
+    for (const QString &line : simulator.news()) {
+        if (const auto match = listening.match(line); match.hasMatch())
+            port = quint16(match.captured(1).toUInt());
+    }
+    QVERIFY2(port != 0, qPrintable(simulator.news().join(u'\n')));
+
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    QCOMPARE(sender.writeDatagram(datagram, QHostAddress(QLatin1String(SimAddress)), port),
+             qint64(datagram.size()));
+    QFETCH(QStringList, expected);
+    QCOMPARE(simulator.readLines(expected.size()), expected);
+    QCOMPARE(simulator.rest(), QStringList());
 }
 
 void tst_SimHeadless::exitsWithReason_data()
