@@ -66,9 +66,14 @@ struct SimBench
     SimProcess simulator;
 };
 
+// The simulators here are KB/KC controllers: a one-byte level (a KA's) is marked as one
+// they do not take, which shows it arrived as sent.
 QStringList pair(const QString &select, const QString &level)
 {
-    return {QStringLiteral("ChannelSelect ") + select, QStringLiteral("BrightValue ") + level};
+    const QString mark = level.endsWith(QLatin1String("(1 byte)")) ? QStringLiteral("  (ignored)")
+                                                                   : QString();
+    return {QStringLiteral("ChannelSelect ") + select,
+            QStringLiteral("BrightValue ") + level + mark};
 }
 
 QStringList chasePass(bool on)
