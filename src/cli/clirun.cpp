@@ -339,7 +339,7 @@ void CliRun::printDelivery(const Delivery &delivery)
         break;
     }
     const QString hex = protocol::hexRendering(delivery.bytes);
-    if (m_options.dryRun && !m_options.quiet)
+    if (m_options.dryRun)
         m_output.line(QStringLiteral("%1 %2 : %3").arg(deliveryLinkName(delivery.link), target, hex));
     QJsonObject event{{QStringLiteral("event"), QStringLiteral("sent")},
                       {QStringLiteral("link"), deliveryLinkName(delivery.link)},
