@@ -29,6 +29,8 @@ private Q_SLOTS:
     void dryRunPrintsThePlan();
     void levelReachesEachTargetOnce();
     void listenPrintsAndEndsOnSigterm();
+    void helpAndHints_data();
+    void helpAndHints();
 
 private:
     QTemporaryDir m_dir;
@@ -470,6 +472,44 @@ void tst_Cli::listenPrintsAndEndsOnSigterm()
     QVERIFY(cli.waitForFinished(5000));
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
     QCOMPARE(cli.exitCode(), 0);
+}
+
+void tst_Cli::helpAndHints_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // on standard output or standard error
+    const auto s = [](const char *text) { return QString::fromLatin1(text); };
+    QTest::newRow("--help names the program as typed")
+        << QStringList{s("--help")} << 0 << s("Usage: kseries-cli [options] COMMAND [ARGS]\n");
+    QTest::newRow("--help-all, as --help lists it") << QStringList{s("--help-all")} << 0
+                                                    << s("Exit status: 0 done;");
+    QTest::newRow("a command's help") << QStringList{s("blink"), s("--help")} << 0
+                                      << s("Usage: kseries-cli [link options] blink");
+    QTest::newRow("a target twice")
+        << QStringList{s("--udp"), s("127.0.0.2,127.0.0.02"), s("--dry-run"), s("comform")} << 0
+        << s("warning: target 127.0.0.2 is given 2 times and gets each send 2 times");
+    QTest::newRow("a bare serial name is a device in /dev")
+        << QStringList{s("--serial"), s("kseries-no-such-tty"), s("comform")} << 1
+        << s("/dev/kseries-no-such-tty: ");
+    QTest::newRow("the local port in use") << QStringList{s("--udp"), s("127.0.0.2"),
+                                                          s("--local-port"), s("BUSY"),
+                                                          s("comform")}
+                                           << 1 << s("--local-port 0 lets the system choose");
+}
+
+void tst_Cli::helpAndHints()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QUdpSocket busy;
+    QVERIFY(busy.bind(QHostAddress::AnyIPv4, 0));
+    arguments.replaceInStrings(QStringLiteral("BUSY"), QString::number(busy.localPort()));
+    const CliResult run = runCli(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString all = run.out.join(u'\n') + u'\n' + run.err;
+    QVERIFY2(all.contains(said), qPrintable(all));
 }
 
 QTEST_MAIN(tst_Cli)
