@@ -167,7 +167,7 @@ void CliRun::start(std::unique_ptr<CommandJob> job, const QString &name)
     try {
         m_job->start();
     } catch (const SendInterrupted &interrupted) {
-        m_interruptedAt = interrupted.message();
+        m_interruptedAt = interrupted.message(); // may be empty: the job says how far
         finishInterrupted();
         return;
     } catch (const AppError &error) {

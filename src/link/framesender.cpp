@@ -149,7 +149,7 @@ void FrameSender::writeSerial(const FrameGroup &group, const SendOptions &option
     for (int i = 0; i < group.size(); ++i) {
         if (i > 0 && options.serialPauseMs > 0)
             m_transport->pause(options.serialPauseMs);
-        checkStop(i == 0 ? QStringLiteral("before its first serial write")
+        checkStop(i == 0 ? QString()
                          : QStringLiteral("after %1 of %2 serial writes").arg(i).arg(group.size()));
         m_transport->writeSerial(group.at(i).bytes);
         report({DeliveryLink::Serial, QString(), group.at(i).bytes});
@@ -174,7 +174,10 @@ void FrameSender::sendToTargets(const FrameGroup &group, const SendOptions &opti
         const QString &entry = selected.at(index);
         bool taken = true;
         for (const QByteArray &datagram : datagrams) {
-            checkStop(QStringLiteral("after %1 of %2 targets").arg(index).arg(selected.size()));
+            // Among many targets, how far the send got is worth saying.
+            checkStop(selected.size() > 1
+                          ? QStringLiteral("after %1 of %2 targets").arg(index).arg(selected.size())
+                          : QString());
             try {
                 const std::optional<QHostAddress> address = dottedIPv4(entry);
                 if (!address)
@@ -216,7 +219,7 @@ void FrameSender::sendToBroadcast(const FrameGroup &group, const SendOptions &op
 {
     const bool pauseAfterEach = pausesAfterEachDatagram(options);
     for (const QByteArray &datagram : datagramsOf(group, options.datagrams)) {
-        checkStop(QStringLiteral("before the broadcast"));
+        checkStop(QString());
         m_transport->sendDatagram(datagram, m_broadcastAddress);
         report({DeliveryLink::Broadcast, m_broadcastAddress.toString(), datagram,
                 m_transport->udpPort()});
@@ -232,7 +235,7 @@ void FrameSender::writeToConnections(const FrameGroup &group, const SendOptions 
     QVector<QByteArray> frames;
     for (const LabeledFrame &frame : group)
         frames.append(frame.bytes);
-    checkStop(QStringLiteral("before the TCP connections"));
+    checkStop(QString());
     const QStringList peers = m_transport->tcpPeers();
     m_transport->writeToConnections(frames);
     for (const QString &peer : peers) {

@@ -116,7 +116,8 @@ struct TargetFailure
 };
 
 // A stop was asked for between two writes of a send: the writes before it were made, none
-// after it. The message says how far the send got.
+// after it. The message says how far the send got, where that says more than the sender's
+// caller knows (among many targets); it may be empty.
 class SendInterrupted : public AppError
 {
 public:
