@@ -244,8 +244,13 @@ QStringList recordingHeader(Session &session, const QString &fileName)
         lines << QStringLiteral("Recorded over UDP to %1, port %2.")
                      .arg(targets.isEmpty() ? QStringLiteral("no target") : targets.join(QStringLiteral(", ")))
                      .arg(session.udp().destinationPort());
-        if (!targets.isEmpty())
+        if (!targets.isEmpty()) {
             replay << QStringLiteral("--udp") << targets.join(u',');
+            // kseries-cli sends to the controllers' port unless told otherwise.
+            if (session.udp().destinationPort() != SessionOptions::DefaultUdpDestinationPort)
+                replay << QStringLiteral("--udp-port")
+                       << QString::number(session.udp().destinationPort());
+        }
     }
     replay << QStringLiteral("--script") << shellWord(QFileInfo(fileName).fileName());
     lines << QStringLiteral("Replay it on the same link, from its folder:")
@@ -383,6 +388,10 @@ void ScriptRecorder::chaseStarted(int interval)
 
 void ScriptRecorder::sequenceStopped()
 {
+    // A blink that ran all its cycles stops its timers just before its end set goes out:
+    // that set still belongs to it.
+    if (m_held == Held::Blink && m_heldSends.size() == 2 * qsizetype(m_repeat))
+        return;
     if (m_held == Held::Blink || m_held == Held::Chase)
         release();
 }
