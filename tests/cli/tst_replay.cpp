@@ -4,7 +4,6 @@
 #include "scriptrecorder.h"
 #include "seriallink.h"
 #include "tform4.h"
-#include "udplink.h"
 
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -343,23 +342,28 @@ void tst_Replay::recordingReplaysByteExact()
             body.append(line);
     }
     const quint16 port = tour.bench.receiver().port();
-    const QString linkLine = link == Link::Udp
-                                 ? QStringLiteral("Recorded over UDP to %1, port %2.").arg(target).arg(port)
-                                 : QStringLiteral("Recorded on the serial port %1, ").arg(tour.pty.slavePath());
+    const QString linkLine =
+        link == Link::Udp
+            ? QStringLiteral("Recorded over UDP to %1, port %2.").arg(target).arg(port)
+            : QStringLiteral("Recorded on the serial port %1, ").arg(tour.pty.slavePath());
     QVERIFY2(std::any_of(header.cbegin(), header.cend(),
                          [&](const QString &line) { return line.startsWith(linkLine); }),
              qPrintable(header.join(u'\n')));
-    const qsizetype replayAt = header.indexOf(QStringLiteral("Replay it on the same link, from its folder:"));
+    const qsizetype replayAt =
+        header.indexOf(QStringLiteral("Replay it on the same link, from its folder:"));
     QVERIFY2(replayAt >= 0, qPrintable(header.join(u'\n')));
     const QString replayLine = header.value(replayAt + 1);
     QCOMPARE(replayLine,
              link == Link::Udp
-                 ? QStringLiteral("kseries-cli --udp %1 --udp-port %2 --script replay.txt").arg(target).arg(port)
-                 : QStringLiteral("kseries-cli --serial %1 --script replay.txt").arg(tour.pty.slavePath()));
+                 ? QStringLiteral("kseries-cli --udp %1 --udp-port %2 --script replay.txt")
+                       .arg(target)
+                       .arg(port)
+                 : QStringLiteral("kseries-cli --serial %1 --script replay.txt")
+                       .arg(tour.pty.slavePath()));
 
     // The body: commands of kseries-cli, each kind the tour sends, and nothing of the link.
-    const QSet<QString> linkOptions = {"--udp", "--udp-port", "--local-port", "--serial",
-                                       "--baud", "--data-bits", "--parity", "--stop-bits",
+    const QSet<QString> linkOptions = {"--udp",  "--udp-port",  "--local-port", "--serial",
+                                       "--baud", "--data-bits", "--parity",     "--stop-bits",
                                        "--flow", "--targets"};
     QSet<QString> commands;
     for (const QString &line : std::as_const(body)) {
@@ -367,12 +371,12 @@ void tst_Replay::recordingReplaysByteExact()
         commands.insert(words.first());
         for (const QString &word : words)
             QVERIFY2(!linkOptions.contains(word.section(u'=', 0, 0)), qPrintable(line));
-        QVERIFY2(!line.contains(QLatin1String("127.0.0.")) && !line.contains(tour.pty.slavePath()) &&
-                     !line.contains(tour.pty.devicePath()),
+        QVERIFY2(!line.contains(QLatin1String("127.0.0.")) &&
+                     !line.contains(tour.pty.slavePath()) && !line.contains(tour.pty.devicePath()),
                  qPrintable(line));
     }
-    QCOMPARE(commands, (QSet<QString>{"level", "send", "master", "onoff", "raw", "comform",
-                                      "wait", "text-level", "ip", "blink", "chase", "pages"}));
+    QCOMPARE(commands, (QSet<QString>{"level", "send", "master", "onoff", "raw", "comform", "wait",
+                                      "text-level", "ip", "blink", "chase", "pages"}));
 
     // Replayed to an equivalent peer.
     Heard heard;
@@ -380,9 +384,10 @@ void tst_Replay::recordingReplaysByteExact()
     PtyPair peerPty;
     QVERIFY(peer.isValid() && peerPty.isValid());
     const QStringList linkArguments =
-        link == Link::Udp ? QStringList{"--udp", target, "--udp-port", QString::number(peer.port()),
-                                        "--local-port", "0"}
-                          : QStringList{"--serial", peerPty.slavePath()};
+        link == Link::Udp
+            ? QStringList{"--udp",        target, "--udp-port", QString::number(peer.port()),
+                          "--local-port", "0"}
+            : QStringList{"--serial", peerPty.slavePath()};
     CliResult result = replay(linkArguments + QStringList{"--script", tour.script}, [&] {
         if (link == Link::Udp)
             heard.take(peer.drain(20));
@@ -436,9 +441,9 @@ void tst_Replay::udpRecordingReplaysOverSerial()
     PtyPair peer;
     QVERIFY(peer.isValid());
     QByteArray serial;
-    const CliResult result =
-        replay({QStringLiteral("--serial"), peer.slavePath(), QStringLiteral("--script"), tour.script},
-               [&] { serial += peer.drainMaster(20); });
+    const CliResult result = replay(
+        {QStringLiteral("--serial"), peer.slavePath(), QStringLiteral("--script"), tour.script},
+        [&] { serial += peer.drainMaster(20); });
     QVERIFY2(result.exitCode == 0, qPrintable(failureText(result)));
     for (const QString &target : targets)
         QCOMPARE(rowsOf(serial), rowsOf(tour.sent.stream(target)));
