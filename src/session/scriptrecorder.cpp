@@ -358,7 +358,7 @@ void ScriptRecorder::recordSend(const FrameGroup &group, SendKind kind)
     // A blink is whole at its end set, a download at its last page.
     if (m_held == Held::Blink && bytesOf(group) == bytesOf(TestFrames::blinkEnd()))
         release();
-    else if (m_held == Held::Pages && m_heldSends.size() >= 2) {
+    else if (m_held == Held::Pages) {
         const QByteArray count = m_heldSends.first().group.value(0).bytes;
         if (frameIs(count, protocol::Code::PageCount) &&
             m_heldSends.size() == 1 + quint8(dataOf(count).at(0)))
@@ -525,11 +525,11 @@ bool ScriptRecorder::releasePages()
         Q_EMIT failed(message);
         return true;
     }
-    writeCommand(QStringLiteral("pages %1 --max-page %2 --group %3")
-                     .arg(pageFile)
-                     .arg(pages)
-                     .arg(channels),
-                 m_heldSends.first().at);
+    // No page, no values: the group says nothing then, and kseries-cli takes none of 0.
+    QString command = QStringLiteral("pages %1 --max-page %2").arg(pageFile).arg(pages);
+    if (channels > 0)
+        command += QStringLiteral(" --group %1").arg(channels);
+    writeCommand(command, m_heldSends.first().at);
     m_lastAt = m_heldSends.last().at;
     return true;
 }
