@@ -275,7 +275,7 @@ void RecordedTour::tour()
     collect();
 
     // KB-PAGE: pages 3 and 1 stored, page 2 edited but not stored, then "Data SEND" of three
-    // pages of four channels.
+    // pages of four channels, and one of no page at all.
     selectTab(3);
     const auto edit = [this](std::initializer_list<const char *> levels) {
         const char *boxes[] = {"Memo29", "Memo30", "Memo31", "Memo32"};
@@ -291,6 +291,8 @@ void RecordedTour::tour()
     edit({"123", "321", "777", "888"});
     click("RadioButton11"); // CH4_Select
     type("Memo28", "3");
+    click("Button21");
+    type("Memo28", "0");
     click("Button21");
     collect();
 }
