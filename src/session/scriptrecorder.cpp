@@ -244,8 +244,13 @@ QStringList recordingHeader(Session &session, const QString &fileName)
         lines << QStringLiteral("Recorded over UDP to %1, port %2.")
                      .arg(targets.isEmpty() ? QStringLiteral("no target") : targets.join(QStringLiteral(", ")))
                      .arg(session.udp().destinationPort());
-        if (!targets.isEmpty())
+        if (!targets.isEmpty()) {
             replay << QStringLiteral("--udp") << targets.join(u',');
+            // kseries-cli sends to the controllers' port unless told otherwise.
+            if (session.udp().destinationPort() != SessionOptions::DefaultUdpDestinationPort)
+                replay << QStringLiteral("--udp-port")
+                       << QString::number(session.udp().destinationPort());
+        }
     }
     replay << QStringLiteral("--script") << shellWord(QFileInfo(fileName).fileName());
     lines << QStringLiteral("Replay it on the same link, from its folder:")
@@ -353,7 +358,7 @@ void ScriptRecorder::recordSend(const FrameGroup &group, SendKind kind)
     // A blink is whole at its end set, a download at its last page.
     if (m_held == Held::Blink && bytesOf(group) == bytesOf(TestFrames::blinkEnd()))
         release();
-    else if (m_held == Held::Pages && m_heldSends.size() >= 2) {
+    else if (m_held == Held::Pages) {
         const QByteArray count = m_heldSends.first().group.value(0).bytes;
         if (frameIs(count, protocol::Code::PageCount) &&
             m_heldSends.size() == 1 + quint8(dataOf(count).at(0)))
@@ -383,6 +388,10 @@ void ScriptRecorder::chaseStarted(int interval)
 
 void ScriptRecorder::sequenceStopped()
 {
+    // A blink that ran all its cycles stops its timers just before its end set goes out:
+    // that set still belongs to it.
+    if (m_held == Held::Blink && m_heldSends.size() == 2 * qsizetype(m_repeat))
+        return;
     if (m_held == Held::Blink || m_held == Held::Chase)
         release();
 }
@@ -516,11 +525,11 @@ bool ScriptRecorder::releasePages()
         Q_EMIT failed(message);
         return true;
     }
-    writeCommand(QStringLiteral("pages %1 --max-page %2 --group %3")
-                     .arg(pageFile)
-                     .arg(pages)
-                     .arg(channels),
-                 m_heldSends.first().at);
+    // No page, no values: the group says nothing then, and kseries-cli takes none of 0.
+    QString command = QStringLiteral("pages %1 --max-page %2").arg(pageFile).arg(pages);
+    if (channels > 0)
+        command += QStringLiteral(" --group %1").arg(channels);
+    writeCommand(command, m_heldSends.first().at);
     m_lastAt = m_heldSends.last().at;
     return true;
 }

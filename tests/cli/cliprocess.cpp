@@ -67,8 +67,10 @@ const QVector<LoopbackSink::Datagram> &LoopbackSink::settle(int timeoutMs)
     return receive(INT_MAX, timeoutMs);
 }
 
-CliProcess::CliProcess(const QStringList &arguments)
+CliProcess::CliProcess(const QStringList &arguments, const QString &workingDirectory)
 {
+    if (!workingDirectory.isEmpty())
+        m_process.setWorkingDirectory(workingDirectory);
     m_process.start(QStringLiteral(KSERIES_CLI_PATH), arguments);
     m_process.waitForStarted();
 }

@@ -52,7 +52,8 @@ private:
 class CliProcess
 {
 public:
-    explicit CliProcess(const QStringList &arguments);
+    // Started in `workingDirectory` when one is given, else in the test's own.
+    explicit CliProcess(const QStringList &arguments, const QString &workingDirectory = {});
     ~CliProcess();
     QProcess &process() { return m_process; }
     void signal(int signal);
