@@ -4,7 +4,7 @@
 //
 // writes <folder>/hicolor/<size>x<size>/apps/<icon name>.png for each size.
 
-#include "artwork.h"
+#include "logodrawing.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
         const QString path =
             folder.filePath(QStringLiteral("hicolor/%1x%1/apps/%2.png").arg(size).arg(iconName));
         if (size <= 0 || !QDir().mkpath(QFileInfo(path).path()) ||
-            !Artwork::logo(size).save(path, "PNG")) {
+            !Artwork::drawLogo(size).save(path, "PNG")) {
             std::fprintf(stderr, "render_logo: cannot write %s\n", qPrintable(path));
             return 1;
         }
