@@ -22,6 +22,7 @@
 #include "tform4.h"
 #include "udplink.h"
 #include "widgetnames.h"
+#include "windowfonts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,7 +42,7 @@ constexpr int TabsHeight = 433;
 
 QFont modeFont()
 {
-    QFont font(QStringLiteral("Arial"), 9);
+    QFont font = windowFont(QStringLiteral("Arial"), 9);
     font.setBold(true);
     return font;
 }
