@@ -8,7 +8,6 @@
 #include "serialsettingsstore.h"
 #include "session.h"
 #include "tform1.h"
-#include "windowfonts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -63,7 +62,7 @@ int main(int argc, char *argv[])
         print(stderr, QStringLiteral("kseries: %1 (see --help)\n").arg(commandLine.error));
         return 2;
     }
-    QApplication::setFont(windowFont(QStringLiteral("Tahoma"), 8));
+    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     // Made before any window and outliving them all.
     QtMessageSink messages(TForm1::caption());

@@ -22,7 +22,6 @@
 #include "tform4.h"
 #include "udplink.h"
 #include "widgetnames.h"
-#include "windowfonts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -42,7 +41,7 @@ constexpr int TabsHeight = 433;
 
 QFont modeFont()
 {
-    QFont font = windowFont(QStringLiteral("Arial"), 9);
+    QFont font(QStringLiteral("Arial"), 9);
     font.setBold(true);
     return font;
 }
