@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
 
     SerialSettingsStore serialSettings;
     try {
-        session.serial().setSettings(serialSettings.load(systemSerialPorts()));
+        serialSettings.loadInto(session.serial());
     } catch (const AppError &error) {
         print(
             stderr,

@@ -9,6 +9,7 @@
 #include "fixedwindow.h"
 #include "frames.h"
 #include "pagepanel.h"
+#include "pagestore.h"
 #include "seriallink.h"
 #include "serialsetupdialog.h"
 #include "session.h"
@@ -80,18 +81,42 @@ TForm1::TForm1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_testSequences = new TestSequences(m_session, *m_panels.tab(TabId::KA), this);
     connectLinks();
     FormCreate();
-
-    // The other windows, created hidden, in this order.
-    m_monitor = std::make_unique<TForm2>(m_session);
-    m_ethernetSetup = std::make_unique<TForm3>(m_session);
-    m_ipSetup = std::make_unique<TForm4>(m_session);
-    for (QWidget *window :
-         {static_cast<QWidget *>(m_monitor.get()), static_cast<QWidget *>(m_ethernetSetup.get()),
-          static_cast<QWidget *>(m_ipSetup.get())})
-        window->setAttribute(Qt::WA_QuitOnClose, false); // closing only hides them
 }
 
 TForm1::~TForm1() = default;
+
+// What the other windows show lives in the session (the logs, the TCP listener and its last
+// client, the page store), so a window built late shows what one built at start would.
+template <typename Window> Window *TForm1::builtWindow(std::unique_ptr<Window> &window)
+{
+    if (!window) {
+        window = std::make_unique<Window>(m_session);
+        window->setAttribute(Qt::WA_QuitOnClose, false); // closing only hides it
+    }
+    return window.get();
+}
+
+TForm2 *TForm1::monitorWindow()
+{
+    if (m_monitor)
+        return m_monitor.get();
+    builtWindow(m_monitor);
+    // The DATA box holds the page store as the last page switch left it; none, no text.
+    const PageStore &pages = m_session.pageStore();
+    if (pages.currentPage() != PageStore::noPage())
+        m_monitor->loadDataText(pages.fileName());
+    return m_monitor.get();
+}
+
+TForm3 *TForm1::ethernetSetupWindow()
+{
+    return builtWindow(m_ethernetSetup);
+}
+
+TForm4 *TForm1::ipSetupWindow()
+{
+    return builtWindow(m_ipSetup);
+}
 
 template <typename Handler> void TForm1::onClick(QPushButton *button, Handler handler)
 {
@@ -145,7 +170,7 @@ void TForm1::buildButtonBar()
         button(m_buttonBar, QStringLiteral("ButtonEthenetSetup"), QStringLiteral("Ethenet_Setup"));
     ethernetSetup->setGeometry(x, 370, ButtonWidth, ButtonHeight);
     m_session.connectHandler(ethernetSetup, &QPushButton::clicked, this,
-                             [this] { showModeless(m_ethernetSetup.get()); });
+                             [this] { showModeless(ethernetSetupWindow()); });
 
     // A leftover of the panel design: out of sight and without a handler.
     auto *unused = button(m_buttonBar, QStringLiteral("Button3"), QStringLiteral("SEND"));
@@ -276,8 +301,10 @@ void TForm1::closeEvent(QCloseEvent *event)
     m_session.runHandler([this] { FormClose(); });
     for (QWidget *window :
          {static_cast<QWidget *>(m_monitor.get()), static_cast<QWidget *>(m_ethernetSetup.get()),
-          static_cast<QWidget *>(m_ipSetup.get())})
-        window->hide();
+          static_cast<QWidget *>(m_ipSetup.get())}) {
+        if (window)
+            window->hide();
+    }
     event->accept();
 }
 
@@ -346,7 +373,7 @@ void TForm1::Button2Click()
 
 void TForm1::Button5Click()
 {
-    showModeless(m_monitor.get());
+    showModeless(monitorWindow());
 }
 
 void TForm1::Button7Click()
@@ -356,7 +383,7 @@ void TForm1::Button7Click()
 
 void TForm1::Button15Click()
 {
-    showModeless(m_ipSetup.get());
+    showModeless(ipSetupWindow());
 }
 
 void TForm1::CheckBox17Click()

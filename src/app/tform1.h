@@ -38,9 +38,10 @@ public:
 
     const BrightnessPanels &panels() const { return m_panels; }
 
-    TForm2 *monitorWindow() const { return m_monitor.get(); }
-    TForm3 *ethernetSetupWindow() const { return m_ethernetSetup.get(); }
-    TForm4 *ipSetupWindow() const { return m_ipSetup.get(); }
+    // The other windows, each built when first asked for: at its first showing, mostly.
+    TForm2 *monitorWindow();
+    TForm3 *ethernetSetupWindow();
+    TForm4 *ipSetupWindow();
 
 Q_SIGNALS:
     // "Setup" was confirmed and the serial link took the settings: worth remembering.
@@ -76,6 +77,7 @@ private:
     void showLinkDown();
     void showLinkUp(const QString &buttonCaption);
     template <typename Handler> void onClick(QPushButton *button, Handler handler);
+    template <typename Window> Window *builtWindow(std::unique_ptr<Window> &window);
 
     Session &m_session;
     int m_udpLocalPortAsTyped = Session::DefaultUdpLocalPort; // before the 16-bit cut
@@ -96,6 +98,7 @@ private:
     QLineEdit *m_portEdit = nullptr;          // Edit2
     TestSequences *m_testSequences = nullptr; // beyond the client area, reached by Tab
 
+    // Built on first use, hidden: most runs never open them.
     std::unique_ptr<TForm2> m_monitor;
     std::unique_ptr<TForm3> m_ethernetSetup;
     std::unique_ptr<TForm4> m_ipSetup;

@@ -179,11 +179,27 @@ SerialLink::~SerialLink()
         m_port.close();
 }
 
+SerialSettings SerialLink::settings() const
+{
+    takeProposedPort();
+    return m_settings;
+}
+
+void SerialLink::takeProposedPort() const
+{
+    if (!m_proposePort)
+        return;
+    const std::function<QString()> propose = std::move(m_proposePort);
+    m_proposePort = nullptr;
+    m_settings.portName = propose();
+}
+
 void SerialLink::setSettings(const SerialSettings &settings)
 {
     requireSupported(settings);
     if (!m_port.isOpen()) {
         m_settings = settings;
+        m_proposePort = nullptr;
         return;
     }
     if (settings.portName != m_settings.portName) {
@@ -199,6 +215,13 @@ void SerialLink::setSettings(const SerialSettings &settings)
     m_settings = settings;
 }
 
+void SerialLink::setSettings(const SerialSettings &settings, std::function<QString()> proposePort)
+{
+    Q_ASSERT(!m_port.isOpen());
+    setSettings(settings);
+    m_proposePort = std::move(proposePort);
+}
+
 bool SerialLink::isOpen() const
 {
     return m_port.isOpen();
@@ -208,6 +231,7 @@ void SerialLink::open()
 {
     if (m_port.isOpen())
         return;
+    takeProposedPort();
     openPort(m_settings);
     Q_EMIT opened();
 }
@@ -300,6 +324,7 @@ void SerialLink::close()
 
 AppError SerialLink::notOpenError() const
 {
+    takeProposedPort();
     return portError(m_settings.portName, QStringLiteral("port not open"));
 }
 

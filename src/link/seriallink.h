@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
+#include <functional>
 
 class AppError;
 
@@ -29,11 +30,15 @@ public:
     explicit SerialLink(QObject *parent = nullptr);
     ~SerialLink() override;
 
-    SerialSettings settings() const { return m_settings; }
+    SerialSettings settings() const;
     // An open port takes the settings at once (a new port name opens that port instead);
     // when it refuses one, it is left as it was and AppError says why. A closed port takes
     // them at its next open. Settings this system cannot do are refused either way.
     void setSettings(const SerialSettings &settings);
+    // Settings for the closed port whose port name `proposePort` gives when one is first
+    // needed (settings(), an open, a message naming the port), not now: listing the
+    // system's ports walks every terminal device the kernel knows, too slow for a start.
+    void setSettings(const SerialSettings &settings, std::function<QString()> proposePort);
 
     bool isOpen() const;
     void open();
@@ -64,9 +69,12 @@ private:
     void setReadNotifierEnabled(bool enabled);
     void handleError(QSerialPort::SerialPortError error);
     void closeLostPort();
+    void takeProposedPort() const;
 
     QSerialPort m_port;
-    SerialSettings m_settings;
+    // Its port name is filled in from m_proposePort, if set, when first read.
+    mutable SerialSettings m_settings;
+    mutable std::function<QString()> m_proposePort;
     bool m_writing = false;
     bool m_lossPending = false;
     enum class Gathering { Idle, Waiting, Draining };

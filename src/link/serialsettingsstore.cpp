@@ -108,8 +108,29 @@ SerialSettingsStore::SerialSettingsStore(Report report)
 
 SerialSettings SerialSettingsStore::load(const QStringList &systemPorts) const
 {
+    SerialSettings result = loadStored();
+    if (result.portName.isEmpty())
+        result.portName = firstRunPortName(systemPorts);
+    return result;
+}
+
+void SerialSettingsStore::loadInto(SerialLink &link,
+                                   std::function<QStringList()> systemPorts) const
+{
+    const SerialSettings stored = loadStored();
+    if (!stored.portName.isEmpty()) {
+        link.setSettings(stored);
+        return;
+    }
+    link.setSettings(stored, [systemPorts = std::move(systemPorts)] {
+        return firstRunPortName(systemPorts());
+    });
+}
+
+SerialSettings SerialSettingsStore::loadStored() const
+{
     SerialSettings result;
-    result.portName = firstRunPortName(systemPorts);
+    result.portName.clear();
     QSettings settings;
     if (settings.status() != QSettings::NoError) {
         m_report(QStringLiteral("cannot read the settings file %1; the serial settings start "
@@ -118,9 +139,7 @@ SerialSettings SerialSettingsStore::load(const QStringList &systemPorts) const
         return result;
     }
     settings.beginGroup(Group);
-    const QString port = settings.value(PortKey).toString();
-    if (!port.isEmpty())
-        result.portName = port;
+    result.portName = settings.value(PortKey).toString();
     const Reader reader(settings, m_report);
     reader.read(BaudRateKey, result.baudRate);
     reader.read(DataBitsKey, result.dataBits);

@@ -29,8 +29,15 @@ public:
     // is proposed even if the system does not list it now: its adapter may be unplugged.
     // Values it cannot understand are reported and take their defaults.
     SerialSettings load(const QStringList &systemPorts) const;
+    // What load() gives, into the link, with the system's ports listed only when the link
+    // first needs its port name: never at all when a port is stored.
+    void loadInto(SerialLink &link,
+                  std::function<QStringList()> systemPorts = &systemSerialPorts) const;
     void save(const SerialSettings &settings);
 
 private:
+    // What was stored, over the defaults; no port stored, no port name.
+    SerialSettings loadStored() const;
+
     Report m_report;
 };

@@ -1,6 +1,10 @@
 #include "colorpanel.h"
 #include "colors.h"
+#include "frames.h"
+#include "hex.h"
+#include "logview.h"
 #include "mainwindowbench.h"
+#include "pagestore.h"
 #include "seriallink.h"
 #include "serialsetupdialog.h"
 #include "targetlist.h"
@@ -16,15 +20,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 #include <functional>
 
 // The main window driven by object name, as a user would.
@@ -51,6 +58,9 @@ private Q_SLOTS:
     void serialPortLostWhileOpen();
     void comFormWithNoLinkUp();
     void secondaryWindows();
+    void monitorBuiltLateShowsTheLogs();
+    void monitorBuiltLateShowsTheStore_data();
+    void monitorBuiltLateShowsTheStore();
     void serialSetupDialog();
     void setupAppliesToOpenPort();
     void setupRefusedLeavesPortAsItWas_data();
@@ -404,6 +414,73 @@ void tst_TForm1::secondaryWindows()
     QCOMPARE(form->ipSetupWindow()->windowTitle(), QStringLiteral("IP_Setup"));
     form->close();
     QVERIFY(!form->monitorWindow()->isVisible());
+}
+
+namespace {
+
+bool windowBuilt(const QString &name)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(),
+                       [&name](const QWidget *window) { return window->objectName() == name; });
+}
+
+} // namespace
+
+// MONITOR is built when first shown, and then shows all that the session logged before.
+void tst_TForm1::monitorBuiltLateShowsTheLogs()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    bench->connectSerial(pty);
+    clickControl(button(QStringLiteral("Button7")));
+    clickControl(button(QStringLiteral("Button7")));
+    QCOMPARE(hexOf(pty.readMaster(12)), QStringLiteral("01 00 01 2C 04 04 01 00 01 2C 04 04"));
+    pty.writeMaster(QByteArray("AB\r\n"));
+    QTRY_COMPARE(bench->session().rxTextLog().lines(), QStringList{"AB"});
+    for (const char *name : {"Form2", "Form3", "Form4"})
+        QVERIFY2(!windowBuilt(QLatin1String(name)), name);
+
+    clickControl(button(QStringLiteral("Button5")));
+    TForm2 *monitor = form->monitorWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(monitor));
+    const QString sent = QStringLiteral("COMFORM : ") + protocol::hexRendering(protocol::comForm());
+    const auto rows = [monitor](const char *name) {
+        return control<LogView>(monitor, QLatin1String(name))->visibleRows();
+    };
+    QTRY_COMPARE(rows("Memo1"), (QStringList{sent, QString(), sent, QString()}));
+    QCOMPARE(rows("Memo2"), QStringList{" 41 42 0D 0A "});
+    QCOMPARE(rows("Memo4"), QStringList{"AB"});
+
+    // And it follows them from then on.
+    clickControl(button(QStringLiteral("Button7")));
+    QTRY_COMPARE(rows("Memo1"), (QStringList{sent, QString(), sent, QString(), sent, QString()}));
+}
+
+void tst_TForm1::monitorBuiltLateShowsTheStore_data()
+{
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("no page switch yet: no text") << false;
+    QTest::newRow("after a page switch: the store") << true;
+}
+
+// The DATA box of a MONITOR built after a page switch holds the store as that switch left it.
+void tst_TForm1::monitorBuiltLateShowsTheStore()
+{
+    QFETCH(bool, switched);
+    const QByteArray stored = "[PAGE1]\nCH1=123\n[PAGE2]\nCH1=042\n";
+    QFile store(bench->session().pageStoreFile());
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    QCOMPARE(store.write(stored), stored.size());
+    store.close();
+    if (switched) {
+        clickControl(bench->find<QRadioButton>(QStringLiteral("RadioButton14"))); // Page2
+        QCOMPARE(bench->session().pageStore().currentPage(), QStringLiteral("PAGE2"));
+    }
+    QVERIFY(!windowBuilt(QStringLiteral("Form2")));
+    const TextLog *data = control<LogView>(form->monitorWindow(), QStringLiteral("Memo3"))->log();
+    QCOMPARE(data->text(data->beginPosition(), data->endPosition()),
+             switched ? QString::fromLatin1(stored) : QString());
 }
 
 void tst_TForm1::serialSetupDialog()

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void roundTrip();
     void firstRunWithoutAFile();
     void storedPortThatHasGoneIsProposed();
+    void portsListedWhenFirstNeeded_data();
+    void portsListedWhenFirstNeeded();
     void valuesNotUnderstood();
     void unwritableFolder();
     void unreadableFile();
@@ -154,6 +156,78 @@ void tst_SerialSettingsStore::storedPortThatHasGoneIsProposed()
         QVERIFY2(error.message().startsWith(stored.portName + QStringLiteral(": ")),
                  qPrintable(error.message()));
     }
+}
+
+void tst_SerialSettingsStore::portsListedWhenFirstNeeded_data()
+{
+    QTest::addColumn<QString>("storedPort"); // none: a first run
+    QTest::addColumn<QString>("need");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("listings");
+
+    const QString proposal = QStringLiteral("/dev/ttyUSB97");
+    QTest::newRow("first run, settings asked for") << "" << "settings" << proposal << 1;
+    QTest::newRow("first run, CONNECT") << "" << "open" << proposal << 1;
+    QTest::newRow("first run, a send while closed") << "" << "write" << proposal << 1;
+    QTest::newRow("first run, settings confirmed first")
+        << "" << "setSettings" << "/dev/ttyS7" << 0;
+    QTest::newRow("port stored") << "/dev/ttyS3" << "settings" << "/dev/ttyS3" << 0;
+    QTest::newRow("port stored, CONNECT") << "/dev/ttyS3" << "open" << "/dev/ttyS3" << 0;
+}
+
+// At start the link takes what load() would give, but the system's ports are listed only
+// when its port name is first needed, once; never when a port is stored.
+void tst_SerialSettingsStore::portsListedWhenFirstNeeded()
+{
+    QFETCH(QString, storedPort);
+    QFETCH(QString, need);
+    QFETCH(QString, port);
+    QFETCH(int, listings);
+    SerialSettings stored;
+    stored.baudRate = 9600;
+    if (!storedPort.isEmpty()) {
+        stored.portName = storedPort;
+        store().save(stored);
+    }
+    const QStringList systemPorts{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB97")};
+    int listed = 0;
+    SerialLink link;
+    store().loadInto(link, [&] {
+        ++listed;
+        return systemPorts;
+    });
+    QCOMPARE(listed, 0);
+
+    QString named; // the port as the first need saw it
+    const auto portOf = [](const AppError &error) { return error.message().section(u':', 0, 0); };
+    if (need == QLatin1String("settings")) {
+        named = link.settings().portName;
+    } else if (need == QLatin1String("open")) {
+        try {
+            link.open();
+            QFAIL("a port that is not there opened");
+        } catch (const AppError &error) {
+            named = portOf(error);
+        }
+    } else if (need == QLatin1String("write")) {
+        try {
+            link.write("x");
+            QFAIL("a closed port took a write");
+        } catch (const AppError &error) {
+            named = portOf(error);
+        }
+    } else {
+        SerialSettings confirmed;
+        confirmed.portName = port;
+        link.setSettings(confirmed);
+        named = link.settings().portName;
+    }
+    QCOMPARE(named, port);
+    QCOMPARE(link.settings().portName, port); // asked again: not listed again
+    QCOMPARE(listed, listings);
+    if (need != QLatin1String("setSettings"))
+        QCOMPARE(link.settings(), store().load(systemPorts));
+    QCOMPARE(reports, QStringList());
 }
 
 void tst_SerialSettingsStore::valuesNotUnderstood()

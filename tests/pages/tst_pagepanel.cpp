@@ -293,6 +293,7 @@ private Q_SLOTS:
     void firstSwitchKeepsEditsOfPageOne();
     void switchesSaveInPlaceAndLoadWhole();
     void switchToTheCheckedPageDoesNothing();
+    void switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo_data();
     void switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo();
     void switchOverAUtf16Store();
     void storeInTheWorkingDirectory();
@@ -572,19 +573,31 @@ void tst_PagePanel::switchToTheCheckedPageDoesNothing()
     QCOMPARE(rig.pagesChecked, QList<int>({2}));
 }
 
+void tst_PagePanel::switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo_data()
+{
+    QTest::addColumn<bool>("monitorBuilt");
+    QTest::addColumn<int>("readings");
+    QTest::newRow("MONITOR built") << true << 2;
+    QTest::newRow("MONITOR not built yet: its memo reads the store when built") << false << 1;
+}
+
 // Saving the page left and loading the page selected share one reading of the file; the DATA
 // memo takes in the file as written. On a store of hundreds of megabytes each reading counts.
 void tst_PagePanel::switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo()
 {
+    QFETCH(bool, monitorBuilt);
+    QFETCH(int, readings);
     PageRig rig;
     QVERIFY(rig.writeStore(DownloadStore));
     rig.makePageOneCurrent();
     rig.typeLevels({"77"});
+    if (monitorBuilt)
+        QVERIFY(rig.form().monitorWindow());
 
     OpenCounter opens(rig.storePath());
     QVERIFY(opens.watching());
     rig.clickPage(2);
-    QCOMPARE(opens.count(), 2);
+    QCOMPARE(opens.count(), readings);
     QCOMPARE(rig.levels(), QStringList({"999", "0", "256", "5", "10", "20", "30", "40"}));
     const QByteArray store = rig.store();
     QVERIFY(store.startsWith("[PAGE1]\nCH1=77\n"));
