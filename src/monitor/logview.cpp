@@ -340,7 +340,7 @@ void LogView::wrapNewText()
         }
         if (!m_log->lineClosed(line))
             break;
-        m_wrapped = lineEnd + 1;
+        m_wrapped = m_log->lineNext(line);
     }
 }
 

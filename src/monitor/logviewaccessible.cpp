@@ -163,7 +163,7 @@ bool LogViewAccessible::boundsAt(int offset, QAccessible::TextBoundaryType bound
         // A log line, with its end.
         const qsizetype line = log->lineAt(begin() + offset);
         *start = int(log->lineStart(line) - begin());
-        *end = int(log->lineEnd(line) - begin()) + (log->lineClosed(line) ? 1 : 0);
+        *end = int(log->lineNext(line) - begin());
         return true;
     }
     case QAccessible::WordBoundary:
@@ -171,7 +171,7 @@ bool LogViewAccessible::boundsAt(int offset, QAccessible::TextBoundaryType bound
         // Looked for within the line, so a long log costs no more than a long line.
         const qsizetype line = log->lineAt(begin() + offset);
         const int lineStart = int(log->lineStart(line) - begin());
-        const QString lineText = text(lineStart, int(log->lineEnd(line) - begin()) + 1);
+        const QString lineText = text(lineStart, int(log->lineNext(line) - begin()));
         QTextBoundaryFinder finder(finderType(boundaryType), lineText);
         finder.setPosition(offset - lineStart);
         const qsizetype at = finder.position();

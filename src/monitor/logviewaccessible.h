@@ -7,7 +7,7 @@ class TextLog;
 
 // What a screen reader gets of a log box: its name, and its text through the text
 // interface, read from the log itself rather than from a copy. Offsets count from the
-// oldest text kept; every line ends in a line feed but an open last one. Control
+// oldest text kept; every line but an open last one ends as it came (LF, CR or CR LF). Control
 // characters come as their Unicode control pictures, which a screen reader names, and a
 // line break inside a line given whole as a blank.
 class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface

@@ -1,5 +1,6 @@
 #include "conversion.h"
 #include "logview.h"
+#include "logviewdriver.h"
 #include "permissionchecks.h"
 #include "recorders.h"
 #include "textlog.h"
@@ -74,59 +75,6 @@ QByteArray contentsOf(const QString &fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
-}
-
-// Right-clicks the box and picks a menu entry; a file dialog that the entry opens is
-// answered with `fileName`, and its question whether to replace the file with "Yes".
-void chooseFromMenu(LogView &view, const QString &entry, const QString &fileName = QString())
-{
-    QTimer answer;
-    bool chosen = false;
-    QPointer<QFileDialog> accepted;
-    // Each answer runs from a timer of its own: the dialog it opens runs its own event loop,
-    // and this timer must go on firing meanwhile.
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            if (chosen)
-                return;
-            for (QAction *action : menu->actions()) {
-                if (action->text() == entry) {
-                    chosen = true;
-                    menu->setActiveAction(action);
-                    QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
-                    return;
-                }
-            }
-            qFatal("no menu entry %s", qPrintable(entry));
-        }
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            if (dialog == accepted)
-                return;
-            // Typed into the name box, as a user does: selectFile() leaves the box alone while
-            // it has focus. The dialog reads its folder in a thread of its own and may clear
-            // the name when that ends: accept only once it holds the name, on a later tick.
-            if (dialog->selectedFiles() != QStringList{fileName}) {
-                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                if (!name)
-                    qFatal("the file dialog has no name box");
-                name->setText(fileName);
-                return;
-            }
-            accepted = dialog;
-            QTimer::singleShot(0, dialog, [dialog] {
-                static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
-            });
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Yes)->click(); });
-        }
-    });
-    answer.start(10);
-    const QPoint point = view.viewport()->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
-    QApplication::sendEvent(view.viewport(), &event);
-    if (!chosen)
-        qFatal("the context menu did not open");
 }
 
 QString hexChunk(int from, int count)
@@ -395,23 +343,23 @@ void tst_LogView::givesItsTextToScreenReaders()
     QVERIFY(box->state().readOnly && box->state().multiLine);
     QAccessibleTextInterface *text = box->textInterface();
     QVERIFY(text);
-    const QString all = QString::fromUtf8("AB\nx\u2400y\n \ntail");
+    const QString all = QString::fromUtf8("AB\r\nx\u2400y\n \ntail"); // line ends as they came
     QCOMPARE(text->characterCount(), all.size());
     QCOMPARE(text->text(0, text->characterCount()), all);
 
     int start = -1, end = -1;
-    QCOMPARE(text->textAtOffset(4, QAccessible::LineBoundary, &start, &end),
+    QCOMPARE(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end),
              QString::fromUtf8("x\u2400y\n"));
-    QCOMPARE((QList<int>{start, end}), (QList<int>{3, 7}));
-    QCOMPARE(text->textAfterOffset(4, QAccessible::LineBoundary, &start, &end),
+    QCOMPARE((QList<int>{start, end}), (QList<int>{4, 8}));
+    QCOMPARE(text->textAfterOffset(5, QAccessible::LineBoundary, &start, &end),
              QStringLiteral(" \n"));
-    QCOMPARE(text->textBeforeOffset(4, QAccessible::LineBoundary, &start, &end),
-             QStringLiteral("AB\n"));
+    QCOMPARE(text->textBeforeOffset(5, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("AB\r\n"));
     QCOMPARE(text->textAtOffset(all.size(), QAccessible::LineBoundary, &start, &end),
              QStringLiteral("tail"));
 
     // Selecting through the interface selects in the box, and the other way round.
-    text->setSelection(0, 3, 6);
+    text->setSelection(0, 4, 7);
     QCOMPARE(shown.view.selectedText(), QStringLiteral("x<00>y"));
     shown.view.selectAll();
     QCOMPARE(text->selectionCount(), 1);
@@ -464,18 +412,20 @@ void tst_LogView::savesTheWholeText_data()
     QTest::addColumn<bool>("timesShown");
     QTest::addColumn<QByteArray>("expected");
 
-    const QByteArray text = QByteArrayLiteral("CH Select    : 01 00 01 20 04 04\n\n\n"
-                                              "A\x00\xC3\xA9<1B>\x1B\n"
+    const QByteArray text = QByteArrayLiteral("CH Select    : 01 00 01 20 04 04\n\n"
+                                              "A\x00\xC3\xA9<1B>\x1B\r\n"
                                               " 01 02  03 ");
     QTest::newRow("without times") << false << text;
     QTest::newRow("with times") << true
                                 << QByteArrayLiteral(
                                        "08:30:01.001 CH Select    : 01 00 01 20 04 04\n"
-                                       "08:30:02.001 \n\n"
-                                       "08:30:03.001 A\x00\xC3\xA9<1B>\x1B\n"
+                                       "08:30:02.001 \n"
+                                       "08:30:03.001 A\x00\xC3\xA9<1B>\x1B\r\n"
                                        "08:30:04.001  01 02  03 ");
 }
 
+// The file holds the lines the box shows, each with its time when times are shown; a
+// received line keeps its own end (here CR LF).
 void tst_LogView::savesTheWholeText()
 {
     QFETCH(bool, timesShown);
@@ -485,6 +435,7 @@ void tst_LogView::savesTheWholeText()
     TextLog::Limits limits;
     limits.maxLines = 4;
     ShownLog shown(limits);
+    shown.view.resize(600, 300); // every line on one row
     int second = 0;
     shown.log.setClock([&second] { return at(8, 30, second++, 1); });
     shown.log.appendLine(QStringLiteral("dropped"));
@@ -506,8 +457,17 @@ void tst_LogView::savesTheWholeText()
 
     chooseFromMenu(shown.view, QStringLiteral("Save As..."), fileName);
     QCOMPARE(messages.errors, QStringList());
-    QCOMPARE(contentsOf(fileName), expected);
+    const QByteArray saved = contentsOf(fileName);
+    QCOMPARE(saved, expected);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"monitor log.txt"});
+
+    // Line by line, the file against the screen.
+    QTRY_VERIFY(!shown.view.framePending());
+    QStringList savedLines;
+    for (const QString &line :
+         QString::fromUtf8(saved).split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        savedLines.append(LogView::shownText(line));
+    QCOMPARE(savedLines, allRows(shown.view));
 }
 
 void tst_LogView::refusesAnUnwritableFolder()
