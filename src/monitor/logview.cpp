@@ -331,8 +331,10 @@ void LogView::wrapNewText()
     while (m_wrapped < end) {
         const qsizetype line = m_log->lineAt(m_wrapped);
         const qint64 lineEnd = m_log->lineEnd(line);
-        if (m_wrapped == m_log->lineStart(line) || m_rows.empty())
+        if (m_wrapped == m_log->lineStart(line) || m_rows.empty()) {
             startRow(m_wrapped);
+            m_hexFrom = -1;
+        }
         while (m_wrapped < lineEnd) {
             const qint64 to = std::min(lineEnd, m_wrapped + WrapChunk);
             wrapText(m_wrapped, m_log->text(m_wrapped, to));
@@ -353,7 +355,8 @@ void LogView::startRow(qint64 position)
 }
 
 // Greedy: a row takes characters while they fit. Blanks never wrap; they hang at the end of
-// a row, and with AtBlanks the character after them is where the row may break.
+// a row, and with AtBlanks the character after them is where the row may break. A quoted run
+// of hex digits (a datagram's bytes) that must break breaks between two bytes.
 void LogView::wrapText(qint64 from, QStringView text)
 {
     const bool atBlanks = m_wrap == Wrap::AtBlanks;
@@ -361,6 +364,11 @@ void LogView::wrapText(qint64 from, QStringView text)
         const char16_t c = text[i].unicode();
         const qint64 at = from + i;
         const qreal width = advance(c);
+        const bool hexDigit = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+        if (atBlanks && c == u'"')
+            m_hexFrom = at + 1;
+        else if (!hexDigit)
+            m_hexFrom = -1;
         if (atBlanks && c == u' ') {
             m_rowWidth += width;
             m_afterBlank = true;
@@ -377,10 +385,18 @@ void LogView::wrapText(qint64 from, QStringView text)
                 startRow(m_breakAt);
                 m_rowWidth = carried;
             }
-            if (m_rowWidth + width > m_wrapWidth && at > m_rows.back())
-                startRow(at); // a word wider than the row, or no blank to break at
+            if (m_rowWidth + width > m_wrapWidth && at > m_rows.back()) {
+                // A word wider than the row, or no blank to break at.
+                if (m_hexFrom >= 0 && (at - m_hexFrom) % 2 == 1 && at - 1 > m_rows.back()) {
+                    startRow(at - 1); // the byte's first digit goes along
+                    m_rowWidth = m_lastWidth;
+                } else {
+                    startRow(at);
+                }
+            }
         }
         m_rowWidth += width;
+        m_lastWidth = width;
     }
 }
 

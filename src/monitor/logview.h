@@ -15,7 +15,8 @@ class TextLog;
 
 // A read-only box that shows a TextLog. The text of a line flows as one paragraph, wrapped
 // only where a row is full and only between characters; with Wrap::AtBlanks a row ends
-// after a blank where it has one, so words (the bytes of a hex log) stay whole.
+// after a blank where it has one, so words (the bytes of a hex log) stay whole, and a
+// quoted run of hex digits (a datagram's bytes) wider than a row breaks between two bytes.
 //
 // The box keeps where each row of the whole log starts, worked out as text arrives at a few
 // nanoseconds a character, and lays out only the rows on screen, keeping them while they
@@ -164,6 +165,8 @@ private:
     qint64 m_breakAt = -1;
     qreal m_breakWidth = 0;
     bool m_afterBlank = false;
+    qint64 m_hexFrom = -1; // where a quoted run of hex digits began, while it goes on
+    qreal m_lastWidth = 0; // of the last character wrapped
     qreal m_wrapWidth = 0;
     std::array<qreal, 256> m_advances{}; // each Latin-1 character as shown
     std::array<quint32, 256> m_glyphs{}; // its glyph, 0 where the font has none

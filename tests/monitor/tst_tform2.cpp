@@ -1,6 +1,7 @@
 #include "frames.h"
 #include "hex.h"
 #include "logview.h"
+#include "logviewdriver.h"
 #include "mainwindowbench.h"
 #include "netrig.h"
 #include "seriallink.h"
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void serialReceiveWrapsBetweenBytes();
     void datagramGivesOneLine_data();
     void datagramGivesOneLine();
+    void datagramBytesWrapWhole_data();
+    void datagramBytesWrapWhole();
     void txLogCompleteWhenOpened();
     void clearButtonEmptiesOnlyItsLog_data();
     void clearButtonEmptiesOnlyItsLog();
@@ -184,6 +187,58 @@ void tst_TForm2::datagramGivesOneLine()
     QTRY_COMPARE(bench.session().rxHexLog().lines(), QStringList{expected});
     QCOMPARE(bench.session().rxTextLog().lineCount(), 0);
     QVERIFY(bench.messages.errors.isEmpty());
+}
+
+void tst_TForm2::datagramBytesWrapWhole_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("address"); // of the sender: moves where the bytes begin
+
+    QTest::newRow("7 bytes, on the first row") << 7 << "127.0.0.1";
+    QTest::newRow("60 bytes") << 60 << "127.0.0.1";
+    QTest::newRow("60 bytes, one more digit before them") << 60 << "127.0.0.10";
+    QTest::newRow("61 bytes") << 61 << "127.0.0.1";
+    QTest::newRow("300 bytes, many rows") << 300 << "127.0.0.1";
+}
+
+// A datagram's bytes are one run of hex digits: rows end between two bytes, and are full.
+void tst_TForm2::datagramBytesWrapWhole()
+{
+    QFETCH(int, size);
+    QFETCH(QString, address);
+
+    Bench bench;
+    bench.connectUdp();
+    bench.monitor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(address), 0));
+    QByteArray datagram(size, '\0');
+    for (int i = 0; i < size; ++i)
+        datagram[i] = char(i * 7 + 0xB);
+    sender.writeDatagram(datagram, QHostAddress::LocalHost, bench.session().udp().boundPort());
+    QTRY_COMPARE(bench.session().rxHexLog().lineCount(), 1);
+    LogView *box = bench.memo("Memo2");
+    QTRY_VERIFY(!box->framePending());
+
+    const QString line = bench.session().rxHexLog().lines().first();
+    const QStringList rows = allRows(*box);
+    QCOMPARE(rows.join(QString()), line);
+    const qsizetype hexFrom = line.indexOf(u'"') + 1;
+    QCOMPARE(line.mid(hexFrom, 2 * size), QString::fromLatin1(datagram.toHex().toUpper()));
+    const QFontMetricsF metrics(box->font());
+    const qreal width = box->viewport()->width() - 8; // inside the margins
+    qsizetype rowEnd = 0;
+    for (qsizetype i = 0; i + 1 < rows.size(); ++i) {
+        rowEnd += rows[i].size();
+        const QString where = rows[i] + QStringLiteral(" | ") + rows[i + 1];
+        if (rowEnd > hexFrom && rowEnd < hexFrom + 2 * size) {
+            QVERIFY2((rowEnd - hexFrom) % 2 == 0, qPrintable(where));
+            QVERIFY2(metrics.horizontalAdvance(rows[i] + rows[i + 1].left(2)) > width,
+                     qPrintable(where));
+        }
+    }
+    QVERIFY(rows.size() >= 1 + 2 * size * metrics.horizontalAdvance(u'0') / width);
 }
 
 void tst_TForm2::txLogCompleteWhenOpened()
