@@ -54,9 +54,15 @@ void LogSearch::setQuery(const QString &text, Qt::CaseSensitivity sensitivity)
             needle.plain = false;
     }
     const qsizetype n = needle.bytes.size();
-    needle.skip.fill(n);
+    std::array<qsizetype, 256> skip;
+    skip.fill(n);
     for (qsizetype i = 0; i + 1 < n; ++i)
-        needle.skip[uchar(needle.bytes[i])] = n - 1 - i;
+        skip[uchar(needle.bytes[i])] = n - 1 - i;
+    for (int b = 0; b < 256; ++b) {
+        needle.skip[size_t(b)] = skip[needle.fold[size_t(b)]];
+        if (n == 1 && needle.fold[size_t(b)] == uchar(needle.bytes[0]))
+            needle.either.append(char(b));
+    }
     m_needle = std::move(needle);
     restartCount();
 }
@@ -70,7 +76,7 @@ bool LogSearch::matchesText(qint64 position) const
 // The first match of the needle in [begin, end), or null.
 static const char *findIn(const char *begin, const char *end, const QByteArray &bytes, bool plain,
                           const std::array<uchar, 256> &fold,
-                          const std::array<qsizetype, 256> &skip)
+                          const std::array<qsizetype, 256> &skip, const QByteArray &either)
 {
     const qsizetype n = bytes.size();
     if (end - begin < n)
@@ -81,14 +87,24 @@ static const char *findIn(const char *begin, const char *end, const QByteArray &
         return static_cast<const char *>(
             memmem(begin, size_t(end - begin), bytes.constData(), size_t(n)));
     }
+    if (n == 1) {
+        // The first of the few bytes that match: memchr for each, up to the best so far.
+        const char *first = nullptr;
+        for (const char b : either) {
+            const char *stop = first ? first : end;
+            if (const void *hit = std::memchr(begin, b, size_t(stop - begin)))
+                first = static_cast<const char *>(hit);
+        }
+        return first;
+    }
     // Horspool over bytes as matched.
     const uchar *needle = reinterpret_cast<const uchar *>(bytes.constData());
     const uchar last = needle[n - 1];
     const uchar *at = reinterpret_cast<const uchar *>(begin);
     const uchar *stop = reinterpret_cast<const uchar *>(end) - n;
     while (at <= stop) {
-        const uchar c = fold[at[n - 1]];
-        if (c == last) {
+        const uchar c = at[n - 1];
+        if (fold[c] == last) {
             qsizetype i = 0;
             while (i + 1 < n && fold[at[i]] == needle[i])
                 ++i;
@@ -117,7 +133,7 @@ template <typename OnHit> void LogSearch::scan(qint64 from, qint64 to, OnHit onH
         const char *at = data;
         const char *end = data + size;
         while (const char *hit = findIn(at, end, m_needle.bytes, m_needle.plain, m_needle.fold,
-                                        m_needle.skip)) {
+                                        m_needle.skip, m_needle.either)) {
             const qint64 position = dataAt + (hit - data);
             if (position >= startsBefore)
                 break;

@@ -62,7 +62,8 @@ private:
     {
         QByteArray bytes;              // '?' for a character beyond Latin-1
         std::array<uchar, 256> fold{}; // a byte as matched: itself, or its lower case
-        std::array<qsizetype, 256> skip{};
+        std::array<qsizetype, 256> skip{}; // by the byte of the log, as it is
+        QByteArray either; // one character without match case: every byte that matches it
         bool plain = true; // every byte matches only itself: memmem does
         bool verify = false; // a hit of the bytes must be checked against the text
     };
