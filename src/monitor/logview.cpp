@@ -1,11 +1,16 @@
 #include "logview.h"
 
 #include "filereplace.h"
+#include "findbar.h"
+#include "logfilewriter.h"
+#include "loghold.h"
+#include "logsearch.h"
 #include "logviewaccessible.h"
 #include "messagesink.h"
 #include "textlog.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QBasicTimer>
 #include <QClipboard>
@@ -21,6 +26,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -169,6 +175,9 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent), m_bar(new Scrol
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
+    m_hold = new LogHold(*this);
+    connect(m_hold, &LogHold::followingChanged, this, [this] { updateActions(); });
+    buildActions();
 }
 
 LogView::~LogView() = default;
@@ -196,6 +205,7 @@ void LogView::showLog(TextLog &log)
     connect(&log, &TextLog::cleared, this, &LogView::logCleared);
     m_anchor = m_cursor = log.beginPosition();
     m_selecting = false;
+    m_hold->setLog(&log);
     rewrap();
 }
 
@@ -213,6 +223,7 @@ void LogView::setTimesShown(bool shown)
         return;
     m_timesShown = shown;
     rewrap();
+    updateActions();
 }
 
 void LogView::logAppended()
@@ -234,6 +245,7 @@ void LogView::logCleared()
 {
     m_anchor = m_cursor = 0;
     m_selecting = false;
+    m_hold->setLog(m_log); // follows again
     rewrap();
 }
 
@@ -264,15 +276,19 @@ void LogView::takeIn()
         }
         // The rows on screen stay where they are.
         m_shiftingRows = true;
+        m_hold->setQuiet(true);
         QScrollBar *bar = verticalScrollBar();
         bar->setValue(int(std::max<qsizetype>(0, bar->value() - droppedRows)));
+        m_hold->setQuiet(false);
         m_shiftingRows = false;
     }
     const bool arrived = std::exchange(m_textArrived, false);
     const qsizetype openRow = m_rows.size() - 1;
     if (arrived)
         wrapNewText();
-    updateScrollBar(arrived && m_followsEnd);
+    updateScrollBar(arrived && following());
+    if (arrived && m_followsEnd && !following())
+        m_hold->textTakenIn();
     if (dropped || !arrived || openRow < 0) {
         viewport()->update();
     } else {
@@ -287,6 +303,8 @@ void LogView::takeIn()
 
 void LogView::rewrap()
 {
+    // Holding, the box keeps the text it showed at its top.
+    const qint64 top = m_log && !m_rows.empty() && !following() ? firstVisiblePosition() : -1;
     m_textArrived = m_textDropped = false;
     m_rows.clear();
     m_laidOut.clear();
@@ -321,7 +339,12 @@ void LogView::rewrap()
         m_announced = m_log->endPosition();
         wrapNewText();
     }
-    updateScrollBar(m_followsEnd);
+    updateScrollBar(following());
+    if (top >= 0) {
+        m_hold->setQuiet(true);
+        verticalScrollBar()->setValue(int(rowAt(top)));
+        m_hold->setQuiet(false);
+    }
     viewport()->update();
 }
 
@@ -412,11 +435,13 @@ qreal LogView::advance(char16_t c) const
 
 void LogView::updateScrollBar(bool toEnd)
 {
+    m_hold->setQuiet(true);
     const int page = rowsPerPage();
     if (m_bar->pageStep() != page)
         m_bar->setPageStep(page);
     const int maximum = int(std::max<qsizetype>(0, m_rows.size() - page));
     m_bar->setRangeAndValue(maximum, toEnd ? maximum : std::min(m_bar->value(), maximum));
+    m_hold->setQuiet(false);
 }
 
 void LogView::announceNewText()
@@ -528,6 +553,8 @@ void LogView::paintEvent(QPaintEvent *event)
     painter.setFont(font());
     QHash<qint64, LaidOutRow> onScreen;
     const int height = viewport()->height();
+    const std::vector<qint64> hits = hitsOnScreen();
+    const qsizetype hitLength = hits.empty() ? 0 : highlighted()->length();
     for (qsizetype row = verticalScrollBar()->value(); row < m_rows.size(); ++row) {
         const int top = rowTop(row);
         if (top >= height)
@@ -536,6 +563,7 @@ void LogView::paintEvent(QPaintEvent *event)
         LaidOutRow laidOut =
             kept != m_laidOut.end() && kept->end == rowEnd(row) ? std::move(*kept) : layOutRow(row);
         if (event->region().intersects(QRect(0, top, viewport()->width(), m_rowHeight))) {
+            drawHits(painter, laidOut, top, hits, hitLength);
             drawRow(painter, laidOut, top);
             drawTime(painter, row, top);
         }
@@ -583,6 +611,21 @@ void LogView::drawRow(QPainter &painter, const LaidOutRow &row, int top) const
     painter.restore();
 }
 
+void LogView::drawHits(QPainter &painter, const LaidOutRow &row, int top,
+                       const std::vector<qint64> &hits, qsizetype length) const
+{
+    for (const qint64 hit : hits) {
+        const qint64 from = std::max(hit, row.start);
+        const qint64 to = std::min(hit + length, row.end);
+        if (from >= to)
+            continue;
+        const qreal left = row.x[size_t(from - row.start)];
+        const qreal right = row.x[size_t(to - row.start)];
+        painter.fillRect(QRectF(textLeft() + left, top, right - left, m_rowHeight),
+                         QColor(0xFF, 0xE0, 0x70));
+    }
+}
+
 void LogView::drawTime(QPainter &painter, qsizetype row, int top) const
 {
     if (!m_timesShown || !startsLine(row))
@@ -601,10 +644,12 @@ void LogView::showEvent(QShowEvent *event)
 void LogView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    placeFindBar();
     if (std::max(1, maximumViewportSize().width() - 2 * Margin - m_gutterWidth) != m_wrapWidth)
         rewrap();
     else
-        updateScrollBar(false);
+        updateScrollBar(following());
+    m_hold->placeMark();
 }
 
 void LogView::changeEvent(QEvent *event)
@@ -768,31 +813,226 @@ void LogView::mouseReleaseEvent(QMouseEvent *event)
 void LogView::keyPressEvent(QKeyEvent *event)
 {
     QScrollBar *bar = verticalScrollBar();
-    if (event->matches(QKeySequence::Copy))
-        copy();
-    else if (event->matches(QKeySequence::SelectAll))
-        selectAll();
-    else if (event->matches(QKeySequence::MoveToStartOfDocument))
+    if (event->matches(QKeySequence::MoveToStartOfDocument) ||
+        event->matches(QKeySequence::MoveToStartOfLine))
         bar->setValue(bar->minimum());
     else if (event->matches(QKeySequence::MoveToEndOfDocument))
-        bar->setValue(bar->maximum());
+        follow();
     else
         QAbstractScrollArea::keyPressEvent(event);
 }
 
+namespace {
+
+QAction *keyedAction(QWidget *box, const QString &text, const QList<QKeySequence> &keys)
+{
+    auto *action = new QAction(text, box);
+    action->setShortcuts(keys);
+    // While the box or its find bar has focus, and shown in the menu.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    box->addAction(action);
+    return action;
+}
+
+// A standard key where the platform has one, and the key the item asks for besides.
+QList<QKeySequence> keysOf(QKeySequence::StandardKey standard, const QKeySequence &also)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    if (!keys.contains(also))
+        keys.prepend(also);
+    return keys;
+}
+
+} // namespace
+
+void LogView::buildActions()
+{
+    Actions &a = m_actions;
+    a.copy = keyedAction(this, tr("&Copy"), QKeySequence::keyBindings(QKeySequence::Copy));
+    connect(a.copy, &QAction::triggered, this, &LogView::copy);
+    a.selectAll =
+        keyedAction(this, tr("Select &All"), QKeySequence::keyBindings(QKeySequence::SelectAll));
+    connect(a.selectAll, &QAction::triggered, this, &LogView::selectAll);
+    a.find = keyedAction(this, QStringLiteral("&Find..."),
+                         keysOf(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)));
+    connect(a.find, &QAction::triggered, this, &LogView::openFind);
+    a.findNext = keyedAction(this, QStringLiteral("Find &Next"),
+                             keysOf(QKeySequence::FindNext, QKeySequence(Qt::Key_F3)));
+    connect(a.findNext, &QAction::triggered, this, [this] {
+        if (m_findBar)
+            m_findBar->findNext();
+    });
+    a.findPrevious =
+        keyedAction(this, QStringLiteral("Find Pre&vious"),
+                    keysOf(QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)));
+    connect(a.findPrevious, &QAction::triggered, this, [this] {
+        if (m_findBar)
+            m_findBar->findPrevious();
+    });
+    a.saveAs = keyedAction(this, QStringLiteral("Save As..."),
+                           keysOf(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
+    connect(a.saveAs, &QAction::triggered, this, &LogView::saveAs);
+    a.logToFile = keyedAction(this, QStringLiteral("Log to File..."),
+                              {QKeySequence(Qt::CTRL | Qt::Key_L)});
+    connect(a.logToFile, &QAction::triggered, this, &LogView::chooseLogFile);
+    a.stopLogging = keyedAction(this, QStringLiteral("Stop Logging"),
+                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
+    connect(a.stopLogging, &QAction::triggered, this, &LogView::stopLogging);
+    a.showTimes = keyedAction(this, QStringLiteral("Show Times"), {QKeySequence(Qt::CTRL | Qt::Key_T)});
+    a.showTimes->setCheckable(true);
+    connect(a.showTimes, &QAction::toggled, this, &LogView::setTimesShown);
+    a.follow = keyedAction(this, QStringLiteral("Follow New Lines"), {QKeySequence(Qt::Key_End)});
+    a.follow->setCheckable(true);
+    connect(a.follow, &QAction::triggered, this, &LogView::follow);
+    updateActions();
+}
+
+// What each entry can do now; the keys of an entry that cannot do anything do nothing.
+void LogView::updateActions()
+{
+    const Actions &a = m_actions;
+    const bool haveLog = m_log != nullptr;
+    a.selectAll->setEnabled(haveLog);
+    a.find->setEnabled(haveLog);
+    const bool searching = m_findBar && !m_findBar->search().isEmpty();
+    a.findNext->setEnabled(searching);
+    a.findPrevious->setEnabled(searching);
+    a.saveAs->setEnabled(haveLog && m_messages);
+    a.logToFile->setEnabled(haveLog && m_messages && !m_fileWriter);
+    a.stopLogging->setEnabled(m_fileWriter != nullptr);
+    {
+        const QSignalBlocker blocker(a.showTimes);
+        a.showTimes->setChecked(m_timesShown);
+    }
+    a.follow->setEnabled(m_followsEnd);
+    a.follow->setChecked(following());
+}
+
 void LogView::contextMenuEvent(QContextMenuEvent *event)
 {
+    updateActions();
+    const Actions &a = m_actions;
+    a.copy->setEnabled(selectionEnd() > selectionStart());
+    const auto copyAgain = qScopeGuard([&a] { a.copy->setEnabled(true); });
     QMenu menu(this);
-    QAction *copyAction = menu.addAction(tr("&Copy"), this, &LogView::copy);
-    copyAction->setEnabled(!selectedText().isEmpty());
-    menu.addAction(tr("Select &All"), this, &LogView::selectAll);
+    menu.addActions({a.copy, a.selectAll});
     menu.addSeparator();
-    if (m_messages && m_log)
-        menu.addAction(QStringLiteral("Save As..."), this, &LogView::saveAs);
-    QAction *times = menu.addAction(QStringLiteral("Show Times"), this, &LogView::setTimesShown);
-    times->setCheckable(true);
-    times->setChecked(m_timesShown);
+    menu.addActions({a.find, a.findNext, a.findPrevious});
+    menu.addSeparator();
+    menu.addActions({a.saveAs, a.logToFile, a.stopLogging});
+    menu.addSeparator();
+    menu.addActions({a.showTimes, a.follow});
     menu.exec(event->globalPos());
+}
+
+void LogView::setMessageSink(MessageSink &messages)
+{
+    m_messages = &messages;
+    updateActions();
+}
+
+bool LogView::following() const
+{
+    return m_followsEnd && m_hold->following();
+}
+
+void LogView::follow()
+{
+    if (!m_followsEnd)
+        return;
+    takeIn();
+    m_hold->follow();
+    updateActions();
+}
+
+void LogView::openFind()
+{
+    if (!m_log)
+        return;
+    if (!m_findBar) {
+        m_findBar = new FindBar(*this);
+        connect(&m_findBar->search(), &LogSearch::countChanged, viewport(),
+                qOverload<>(&QWidget::update));
+    }
+    m_findBar->open();
+    placeFindBar();
+    updateActions();
+}
+
+void LogView::placeFindBar()
+{
+    const bool shown = m_findBar && m_findBar->isVisibleTo(this);
+    const int height = shown ? m_findBar->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    if (shown) {
+        const QRect area = contentsRect();
+        m_findBar->setGeometry(area.left(), area.top(), area.width(), height);
+    }
+    updateScrollBar(following());
+    m_hold->placeMark();
+}
+
+const LogSearch *LogView::highlighted() const
+{
+    return m_findBar && m_findBar->isVisibleTo(this) && !m_findBar->search().isEmpty()
+               ? &m_findBar->search()
+               : nullptr;
+}
+
+void LogView::showHit(qint64 from, qint64 to)
+{
+    takeIn();
+    setSelection(from, to);
+    scrollToPosition(from);
+    updateActions();
+}
+
+qint64 LogView::firstVisiblePosition() const
+{
+    if (!m_log)
+        return 0;
+    if (m_rows.empty())
+        return m_log->beginPosition();
+    return m_rows.at(std::min<qsizetype>(verticalScrollBar()->value(), m_rows.size() - 1));
+}
+
+// The hits that touch the rows on screen.
+std::vector<qint64> LogView::hitsOnScreen() const
+{
+    const LogSearch *search = highlighted();
+    if (!search || m_rows.empty())
+        return {};
+    const qsizetype first = std::min<qsizetype>(verticalScrollBar()->value(), m_rows.size() - 1);
+    const qsizetype last = std::min<qsizetype>(first + rowsPerPage(), m_rows.size() - 1);
+    return search->hitsIn(m_rows.at(first) - search->length() + 1, rowEnd(last));
+}
+
+QList<QList<int>> LogView::visibleHits() const
+{
+    QList<QList<int>> result;
+    const std::vector<qint64> hits = hitsOnScreen();
+    if (hits.empty())
+        return result;
+    const qsizetype length = highlighted()->length();
+    const int gutter = m_timesShown ? int(TextLog::timeText(0).size() + 1) : 0;
+    const int height = maximumViewportSize().height();
+    for (qsizetype row = verticalScrollBar()->value(); row < m_rows.size(); ++row) {
+        if (rowTop(row) >= height)
+            break;
+        const qint64 start = m_rows.at(row);
+        const qint64 end = rowEnd(row);
+        for (const qint64 hit : hits) {
+            const qint64 from = std::max(hit, start);
+            const qint64 to = std::min(hit + length, end);
+            if (from >= to)
+                continue;
+            const int left = gutter + int(shownText(m_log->text(start, from)).size());
+            const int right = left + int(shownText(m_log->text(from, to)).size());
+            result.append({int(row - verticalScrollBar()->value()), left, right});
+        }
+    }
+    return result;
 }
 
 void LogView::saveTo(const QString &fileName) const
@@ -800,7 +1040,53 @@ void LogView::saveTo(const QString &fileName) const
     if (!m_log)
         return;
     const auto times = m_timesShown ? TextLog::Times::With : TextLog::Times::Without;
-    replaceFile(fileName, m_log->wholeText(times).toUtf8());
+    const QString text = m_log->wholeText(times);
+    replaceFile(fileName, m_receivedBytes ? text.toLatin1() : text.toUtf8());
+}
+
+void LogView::logToFile(const QString &fileName)
+{
+    if (!m_log)
+        return;
+    m_fileWriter = std::make_unique<LogFileWriter>(
+        *m_log, fileName,
+        m_receivedBytes ? LogFileWriter::Encoding::Bytes : LogFileWriter::Encoding::Utf8);
+    connect(m_fileWriter.get(), &LogFileWriter::failed, this, [this](const QString &message) {
+        // Ended here, after the signal: the writer is still on the stack.
+        QTimer::singleShot(0, this, [this] {
+            if (m_fileWriter && m_fileWriter->hasFailed()) {
+                m_fileWriter.reset();
+                updateActions();
+            }
+        });
+        if (m_messages)
+            m_messages->showError(message);
+    });
+    updateActions();
+}
+
+void LogView::stopLogging()
+{
+    m_fileWriter.reset();
+    updateActions();
+}
+
+QString LogView::loggingTo() const
+{
+    return m_fileWriter && !m_fileWriter->hasFailed() ? m_fileWriter->fileName() : QString();
+}
+
+void LogView::chooseLogFile()
+{
+    if (!m_messages || m_fileWriter)
+        return;
+    // Added to, never emptied: no question about replacing it.
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Log to File"), QDir::current().filePath(accessibleName() + ".log"),
+        QStringLiteral("Log files (*.log *.txt);;All files (*)"), nullptr,
+        QFileDialog::DontConfirmOverwrite);
+    if (!fileName.isEmpty())
+        logToFile(fileName);
 }
 
 void LogView::saveAs()

@@ -103,6 +103,7 @@ void TForm2::buildLogs()
         logBox(m_panel, QStringLiteral("Memo4"), QStringLiteral("MONITOR RX text log"),
                QRect(375, 16, 314, 377), false);
     m_rxTextLogView->setWrap(LogView::Wrap::BetweenCharacters); // received text is not words
+    m_rxTextLogView->setReceivedBytes(true);
     for (LogView *view : {m_txLogView, m_rxHexLogView, m_rxTextLogView})
         view->setMessageSink(m_session.messages());
     m_txLogView->showLog(m_session.txLog());

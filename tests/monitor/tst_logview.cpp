@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -91,7 +92,7 @@ class tst_LogView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void showsTheEndAfterEveryAppend();
+    void followsOrHolds();
     void takesInAppendsOncePerFrame();
     void wrapsALineAsOneParagraph_data();
     void wrapsALineAsOneParagraph();
@@ -107,21 +108,65 @@ private Q_SLOTS:
     void refusesAnUnwritableFolder();
 };
 
-void tst_LogView::showsTheEndAfterEveryAppend()
+// A box follows what arrives until the user scrolls back; then it holds still, and a mark says
+// what waits below. Back at the end, End, or the mark, and it follows again.
+void tst_LogView::followsOrHolds()
 {
-    ShownLog shown;
+    TextLog::Limits limits;
+    limits.maxLines = 600;
+    ShownLog shown(limits);
     shown.appendLines(0, 500);
     QTRY_COMPARE(lastRow(shown.view), QStringLiteral("line 499"));
+    QVERIFY(shown.view.following());
+    QToolButton *mark = shown.view.findChild<QToolButton *>(QStringLiteral("followMark"));
+    QVERIFY(mark);
+    QVERIFY(!mark->isVisible());
 
-    // Scrolled back by the user, the next append brings the end into view again.
-    shown.view.verticalScrollBar()->setValue(0);
-    QCOMPARE(shown.view.visibleRows().first(), QStringLiteral("line 0"));
+    // Scrolled back a few pages by the user: new text and the oldest going leave the rows on
+    // screen where they are.
+    shown.view.setFocus();
+    for (int i = 0; i < 15; ++i)
+        QTest::keyClick(&shown.view, Qt::Key_PageUp);
+    QVERIFY(!shown.view.following());
+    const QStringList held = shown.view.visibleRows();
+    const int top = held.first().mid(5).toInt();
+    QVERIFY2(top > 100 && top < 450, qPrintable(held.first())); // beyond what is dropped
+    shown.appendLines(500, 650);
     shown.log.appendText(QStringLiteral(" 01 02 "));
+    QTRY_VERIFY(!shown.view.framePending());
+    QCOMPARE(shown.view.visibleRows(), held);
+    QVERIFY(mark->isVisible());
+    QCOMPARE(mark->text(), QStringLiteral("\u25BC 151 new lines below"));
+
+    // The mark follows again.
+    QTest::mouseClick(mark, Qt::LeftButton);
+    QVERIFY(shown.view.following());
+    QCOMPARE(lastRow(shown.view), QStringLiteral(" 01 02 "));
+    QVERIFY(!mark->isVisible());
     shown.log.appendText(QStringLiteral(" 03 "));
     QTRY_COMPARE(lastRow(shown.view), QStringLiteral(" 01 02  03 "));
-    QCOMPARE(shown.view.verticalScrollBar()->value(), shown.view.verticalScrollBar()->maximum());
 
+    // So do End, and scrolling back down to the end.
+    const auto holdAndThen = [&](const std::function<void()> &back) {
+        QTest::keyClick(&shown.view, Qt::Key_PageUp);
+        QVERIFY(!shown.view.following());
+        shown.appendLines(0, 1);
+        QTRY_VERIFY(!shown.view.framePending());
+        QCOMPARE(mark->text(), QStringLiteral("\u25BC 1 new line below"));
+        QVERIFY(lastRow(shown.view) != QStringLiteral("line 0"));
+        back();
+        QVERIFY(shown.view.following());
+        QCOMPARE(lastRow(shown.view), QStringLiteral("line 0"));
+    };
+    holdAndThen([&] { QTest::keyClick(&shown.view, Qt::Key_End); });
+    holdAndThen([&] {
+        shown.view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    });
+
+    // Emptied, it follows.
+    QTest::keyClick(&shown.view, Qt::Key_PageUp);
     shown.log.clear();
+    QVERIFY(shown.view.following());
     QVERIFY(shown.view.visibleRows().isEmpty());
 }
 
