@@ -839,8 +839,8 @@ QAction *keyedAction(QWidget *box, const QString &text, const QList<QKeySequence
 QList<QKeySequence> keysOf(QKeySequence::StandardKey standard, const QKeySequence &also)
 {
     QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
-    if (!keys.contains(also))
-        keys.prepend(also);
+    keys.removeAll(also);
+    keys.prepend(also); // the one the menu shows
     return keys;
 }
 

@@ -1,4 +1,7 @@
 #include "conversion.h"
+#include "findbar.h"
+#include "logfilewriter.h"
+#include "logsearch.h"
 #include "logview.h"
 #include "logviewdriver.h"
 #include "permissionchecks.h"
@@ -7,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -106,6 +110,11 @@ private Q_SLOTS:
     void savesTheWholeText_data();
     void savesTheWholeText();
     void refusesAnUnwritableFolder();
+    void everyMenuEntryHasItsKey();
+    void keysDoWhatTheMenuDoes();
+    void findBarFindsAndCounts();
+    void screenReadersReachEveryEntry();
+    void logsToAFileFromTheMenu();
 };
 
 // A box follows what arrives until the user scrolls back; then it holds still, and a mark says
@@ -544,6 +553,236 @@ void tst_LogView::refusesAnUnwritableFolder()
              qPrintable(messages.errors[0]));
     QCOMPARE(contentsOf(fileName), QByteArray("what the user had\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
+}
+
+void tst_LogView::everyMenuEntryHasItsKey()
+{
+    ShownLog shown;
+    RecordingMessages messages;
+    shown.view.setMessageSink(messages);
+    shown.appendLines(0, 3);
+    QCOMPARE(menuEntries(shown.view),
+             (QStringList{"&Copy\tCtrl+C", "Select &All\tCtrl+A", "&Find...\tCtrl+F",
+                          "Find &Next\tF3", "Find Pre&vious\tShift+F3", "Save As...\tCtrl+S",
+                          "Log to File...\tCtrl+L", "Stop Logging\tCtrl+Shift+L",
+                          "Show Times\tCtrl+T", "Follow New Lines\tEnd"}));
+}
+
+void tst_LogView::keysDoWhatTheMenuDoes()
+{
+    ShownLog shown;
+    RecordingMessages messages;
+    shown.view.setMessageSink(messages);
+    shown.appendLines(0, 300);
+    QTRY_VERIFY(!shown.view.framePending());
+    shown.view.activateWindow();
+    shown.view.setFocus();
+    QVERIFY(shown.view.hasFocus());
+
+    QTest::keyClick(&shown.view, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(shown.view.timesShown());
+    QTest::keyClick(&shown.view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(shown.view.selectedText(), shown.log.lines().join(u'\n'));
+    QTest::keyClick(&shown.view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown.log.lines().join(u'\n'));
+    QTest::keyClick(&shown.view, Qt::Key_PageUp);
+    QVERIFY(!shown.view.following());
+    QTest::keyClick(&shown.view, Qt::Key_End);
+    QVERIFY(shown.view.following());
+
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+    answerDialogs([&] { QTest::keyClick(&shown.view, Qt::Key_S, Qt::ControlModifier); },
+                  QString(), saved);
+    QCOMPARE(contentsOf(saved), shown.log.wholeText(TextLog::Times::With).toUtf8());
+
+    const QString logged = dir.filePath(QStringLiteral("logged.log"));
+    QApplication::setActiveWindow(&shown.view); // back from the dialog
+    shown.view.setFocus();
+    answerDialogs([&] { QTest::keyClick(&shown.view, Qt::Key_L, Qt::ControlModifier); },
+                  QString(), logged);
+    QCOMPARE(shown.view.loggingTo(), logged);
+    QApplication::setActiveWindow(&shown.view);
+    shown.view.setFocus();
+    QTest::keyClick(&shown.view, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(shown.view.loggingTo(), QString());
+
+    QTest::keyClick(&shown.view, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(shown.view.findBar() && shown.view.findBar()->isVisible());
+    QVERIFY(shown.view.findBar()->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(messages.errors, QStringList());
+}
+
+namespace {
+
+// Rows of the viewport's picture that hold the mark of a hit, or the selection (the hit
+// shown).
+int rowsWithHits(LogView &view)
+{
+    const QColor selection = view.palette().color(QPalette::Highlight);
+    const QImage image = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int rowHeight = view.fontMetrics().lineSpacing();
+    int rows = 0;
+    for (int top = 4; top + rowHeight <= image.height(); top += rowHeight) {
+        bool marked = false;
+        for (int x = 0; x < image.width() && !marked; ++x)
+            marked = image.pixelColor(x, top + 1) == QColor(0xFF, 0xE0, 0x70) ||
+                     image.pixelColor(x, top + 1) == selection;
+        rows += marked ? 1 : 0;
+    }
+    return rows;
+}
+
+} // namespace
+
+void tst_LogView::findBarFindsAndCounts()
+{
+    ShownLog shown;
+    for (int i = 0; i < 300; ++i)
+        shown.log.appendLine(i % 3 == 0 ? QStringLiteral("PeerIP 127.0.0.1 Error %1").arg(i)
+                                        : QStringLiteral("CH Select    : %1").arg(i));
+    QTRY_VERIFY(!shown.view.framePending());
+    shown.view.activateWindow();
+    shown.view.setFocus();
+    shown.view.verticalScrollBar()->setValue(0);
+    QTest::keyClick(&shown.view, Qt::Key_F, Qt::ControlModifier);
+    FindBar *bar = shown.view.findBar();
+    auto *text = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
+    QVERIFY(text && text->hasFocus());
+
+    // Match case off: "error" finds "Error"; the first hit from the top is selected.
+    QTest::keyClicks(text, QStringLiteral("error 1"));
+    QCOMPARE(shown.view.selectedText(), QStringLiteral("Error 1"));
+    QTRY_COMPARE(bar->status(), QStringLiteral("1 of 36")); // 12, 15, 18, 102 ... 198
+    // Every hit on screen is marked.
+    QTRY_VERIFY(!shown.view.visibleHits().isEmpty());
+    QCOMPARE(rowsWithHits(shown.view), shown.view.visibleHits().size());
+    for (const QList<int> &hit : shown.view.visibleHits()) {
+        const QString row = shown.view.visibleRows().at(hit[0]);
+        QCOMPARE(row.mid(hit[1], hit[2] - hit[1]).toLower(), QStringLiteral("error 1"));
+    }
+
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(bar->status(), QStringLiteral("2 of 36"));
+    QTest::keyClick(text, Qt::Key_F3);
+    QCOMPARE(bar->status(), QStringLiteral("3 of 36"));
+    QCOMPARE(shown.view.selectedText(), QStringLiteral("Error 1"));
+    QTest::keyClick(text, Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(bar->status(), QStringLiteral("1 of 36"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier); // round the top
+    QCOMPARE(bar->status(), QStringLiteral("36 of 36"));
+    QVERIFY(!shown.view.following()); // held at the hit
+
+    // Match case on: nothing; a clear "Not found".
+    auto *matchCase = bar->findChild<QToolButton *>(QStringLiteral("matchCase"));
+    QVERIFY(!matchCase->isChecked());
+    text->setText(QStringLiteral("error"));
+    QTest::mouseClick(matchCase, Qt::LeftButton);
+    QCOMPARE(bar->status(), QStringLiteral("Not found"));
+    QTRY_VERIFY(shown.view.visibleHits().isEmpty());
+    QVERIFY(text->palette().color(QPalette::Base) != shown.view.palette().color(QPalette::Base));
+
+    // New text is counted as it arrives.
+    QTest::keyClicks(text, QStringLiteral("x"));
+    QCOMPARE(bar->status(), QStringLiteral("Not found"));
+    shown.log.appendLine(QStringLiteral("errorx"));
+    QTest::keyClick(text, Qt::Key_F3);
+    QTRY_COMPARE(bar->status(), QStringLiteral("1 of 1"));
+
+    // Escape closes it and gives the focus back to the box.
+    QTest::keyClick(text, Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(shown.view.hasFocus());
+    QVERIFY(shown.view.visibleHits().isEmpty());
+}
+
+void tst_LogView::screenReadersReachEveryEntry()
+{
+    ShownLog shown;
+    shown.view.setAccessibleName(QStringLiteral("MONITOR TX log"));
+    RecordingMessages messages;
+    shown.view.setMessageSink(messages);
+    shown.appendLines(0, 300);
+    QTRY_VERIFY(!shown.view.framePending());
+
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(&shown.view)->actionInterface();
+    QVERIFY(actions);
+    for (const char *name : {"Copy", "Select All", "Find", "Save As", "Log to File", "Show Times",
+                             "Follow New Lines"})
+        QVERIFY2(actions->actionNames().contains(QLatin1String(name)), name);
+    QCOMPARE(actions->keyBindingsForAction(QStringLiteral("Show Times")), QStringList{"Ctrl+T"});
+    actions->doAction(QStringLiteral("Show Times"));
+    QVERIFY(shown.view.timesShown());
+    actions->doAction(QStringLiteral("Find"));
+    FindBar *bar = shown.view.findBar();
+    QVERIFY(bar && bar->isVisible());
+
+    // The find bar's controls, by name, and what pressing them does.
+    const auto accessible = [bar](const char *objectName) {
+        QObject *object = bar->findChild<QObject *>(QLatin1String(objectName));
+        return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+    };
+    QCOMPARE(accessible("findText")->text(QAccessible::Name), QStringLiteral("Find in MONITOR TX log"));
+    QCOMPARE(accessible("findPrevious")->text(QAccessible::Name), QStringLiteral("Previous hit"));
+    QCOMPARE(accessible("closeFind")->text(QAccessible::Name), QStringLiteral("Close find bar"));
+    accessible("findText")->editableTextInterface()->insertText(0, QStringLiteral("line 29"));
+    QCOMPARE(bar->status(), QString()); // typed by a program: no find yet
+    auto *text = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
+    QTest::keyClick(text, Qt::Key_End); // then the user types on
+    QTest::keyClicks(text, QStringLiteral("9"));
+    QCOMPARE(shown.view.selectedText(), QStringLiteral("line 299"));
+    QAccessibleInterface *matchCase = accessible("matchCase");
+    QCOMPARE(matchCase->text(QAccessible::Name), QStringLiteral("Match case"));
+    matchCase->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(bar->search().caseSensitivity() == Qt::CaseSensitive);
+    QTest::keyClick(text, Qt::Key_Backspace); // the same place: the start of "line 299"
+    QTRY_COMPARE(bar->status(), QStringLiteral("11 of 11")); // 29, 290 ... 299
+    accessible("findNext")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(bar->status(), QStringLiteral("1 of 11"));
+    QCOMPARE(shown.view.firstVisiblePosition() <= shown.view.selectionStart(), true);
+
+    // The mark of a hold follows again when pressed.
+    shown.appendLines(300, 310);
+    QTRY_VERIFY(!shown.view.framePending());
+    QAccessibleInterface *mark =
+        QAccessible::queryAccessibleInterface(shown.view.findChild<QToolButton *>(QStringLiteral("followMark")));
+    QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Follow new lines"));
+    QCOMPARE(mark->text(QAccessible::Description), QStringLiteral("10 new lines below"));
+    mark->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(shown.view.following());
+    QTRY_VERIFY(lastRow(shown.view).endsWith(QStringLiteral(" line 309")));
+
+    accessible("closeFind")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!bar->isVisible());
+}
+
+void tst_LogView::logsToAFileFromTheMenu()
+{
+    ShownLog shown;
+    RecordingMessages messages;
+    shown.view.setMessageSink(messages);
+    int second = 0;
+    shown.log.setClock([&second] { return at(9, 15, second++, 0); });
+    shown.log.appendLine(QStringLiteral("before"));
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("tx.log"));
+
+    chooseFromMenu(shown.view, QStringLiteral("Log to File..."), fileName);
+    QCOMPARE(shown.view.loggingTo(), fileName);
+    QVERIFY(menuEntries(shown.view).contains(QStringLiteral("Stop Logging\tCtrl+Shift+L")));
+    shown.log.appendLine(QStringLiteral("CH Select    : 01 00 01 20 04 04"));
+    shown.log.appendLine(QStringLiteral("\n"));
+    const QByteArray expected = "09:15:01.000 CH Select    : 01 00 01 20 04 04\n09:15:02.000 \n";
+    QTRY_COMPARE(contentsOf(fileName), expected);
+
+    chooseFromMenu(shown.view, QStringLiteral("Stop Logging"));
+    QCOMPARE(shown.view.loggingTo(), QString());
+    shown.log.appendLine(QStringLiteral("after"));
+    QTest::qWait(2 * LogFileWriter::HandOverMs);
+    QCOMPARE(contentsOf(fileName), expected);
+    QCOMPARE(messages.errors, QStringList());
 }
 
 QTEST_MAIN(tst_LogView)
