@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
@@ -70,6 +72,9 @@ private Q_SLOTS:
     void dataBoxShowsTheStoreWhole_data();
     void dataBoxShowsTheStoreWhole();
     void dataBoxLaysOutOnlyWhatIsSeen();
+    void resizesWithTheLogsTakingTheRoom_data();
+    void resizesWithTheLogsTakingTheRoom();
+    void remembersItsSizeAndPlace();
 };
 
 void tst_TForm2::serialReceiveFillsBothLogs()
@@ -388,6 +393,97 @@ void tst_TForm2::dataBoxLaysOutOnlyWhatIsSeen()
     QCOMPARE(rows.mid(0, 2), (QStringList{"[PAGE1]", "CH1=1"})); // from the top
     QVERIFY2(peak - before < allowedGrowthKiB, qPrintable(QString::number(peak - before)));
     QVERIFY(bench.messages.errors.isEmpty());
+}
+
+void tst_TForm2::resizesWithTheLogsTakingTheRoom_data()
+{
+    QTest::addColumn<QSize>("size"); // empty: maximised
+
+    QTest::newRow("as designed") << QSize(744, 411);
+    QTest::newRow("larger") << QSize(1201, 803);
+    QTest::newRow("smallest") << QSize(TForm2::MinimumWidth, TForm2::MinimumHeight);
+    QTest::newRow("maximised") << QSize();
+}
+
+void tst_TForm2::resizesWithTheLogsTakingTheRoom()
+{
+    QFETCH(QSize, size);
+
+    RecordingMessages messages;
+    Session session(messages);
+    TForm2 monitor(session);
+    QCOMPARE(monitor.size(), QSize(744, 411)); // opens as designed
+    QVERIFY(monitor.minimumSize() != monitor.maximumSize());
+    QVERIFY(monitor.windowFlags() & Qt::WindowMaximizeButtonHint);
+    if (size.isEmpty()) {
+        monitor.showMaximized();
+        QTRY_VERIFY(monitor.width() > 744 && monitor.height() > 411);
+        size = monitor.size();
+    } else {
+        monitor.show();
+        monitor.resize(size);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QCOMPARE(monitor.size(), size);
+
+    const auto at = [&monitor](const char *name) {
+        return control<QWidget>(&monitor, QString::fromLatin1(name))->geometry();
+    };
+    const QRect tx = at("Memo1"), hex = at("Memo2"), text = at("Memo4");
+    const int dx = size.width() - 744, dy = size.height() - 411;
+    // The logs take all the room gained, and keep the gaps between them and the edges.
+    QCOMPARE(tx.width() + text.width(), 310 + 314 + dx);
+    QCOMPARE(tx.height() + hex.height(), 186 + 185 + dy);
+    QCOMPARE(text.height(), 377 + dy);
+    QVERIFY(std::abs(tx.width() - text.width() + 4) <= 1); // the halves stay as designed
+    QCOMPARE(text.left() - tx.right(), 375 - 368);
+    QCOMPARE(hex.top() - tx.bottom(), 208 - 201);
+    QCOMPARE(hex.left(), tx.left());
+    QCOMPARE(hex.width(), tx.width());
+    QCOMPARE(size.height() - hex.bottom(), 411 - 392);
+    QCOMPARE(size.height() - text.bottom(), 411 - 392);
+    // Labels and buttons beside their logs.
+    QCOMPARE(at("Label6").topLeft(), QPoint(22, 16));
+    QCOMPARE(at("Button6").topLeft(), QPoint(11, 38));
+    QCOMPARE(at("Label7").top() - hex.top(), 216 - 208);
+    QCOMPARE(at("Button7").top() - hex.top(), 238 - 208);
+    QCOMPARE(at("Button1").left() - text.right(), 695 - 688);
+    QCOMPARE(size.width() - at("Button1").right(), 744 - 737);
+    const int middle = text.top() + text.height() / 2;
+    QVERIFY(std::abs(at("Button1").center().y() - middle) <= 4);
+    QCOMPARE(at("Panel13"), QRect(QPoint(0, 0), size));
+    QVERIFY(at("Panel14").left() > size.width()); // the DATA panel stays out of sight
+}
+
+void tst_TForm2::remembersItsSizeAndPlace()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Taleno"));
+    QCoreApplication::setApplicationName(QStringLiteral("kseries-tst_tform2"));
+    const auto forget = qScopeGuard([] {
+        QSettings().clear();
+        QCoreApplication::setOrganizationName(QString());
+    });
+    QSettings().clear();
+
+    RecordingMessages messages;
+    Session session(messages);
+    QRect place;
+    {
+        TForm2 monitor(session);
+        monitor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        monitor.resize(900, 620);
+        monitor.move(40, 50);
+        QTRY_COMPARE(monitor.pos(), QPoint(40, 50));
+        place = monitor.geometry();
+        monitor.close(); // hides
+    }
+    TForm2 again(session);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QTRY_COMPARE(again.geometry(), place);
+    QCOMPARE(control<QWidget>(&again, QStringLiteral("Memo4"))->height(), 377 + 620 - 411);
 }
 
 QTEST_MAIN(tst_TForm2)
