@@ -207,6 +207,7 @@ void LogView::showLog(TextLog &log)
     m_selecting = false;
     m_hold->setLog(&log);
     rewrap();
+    updateActions();
 }
 
 void LogView::setWrap(Wrap wrap)

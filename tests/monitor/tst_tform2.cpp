@@ -9,7 +9,9 @@
 #include "tform2.h"
 #include "udplink.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QFontMetricsF>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void datagramBytesWrapWhole_data();
     void datagramBytesWrapWhole();
     void txLogCompleteWhenOpened();
+    void savesWhatTheScreenShows_data();
+    void savesWhatTheScreenShows();
     void clearButtonEmptiesOnlyItsLog_data();
     void clearButtonEmptiesOnlyItsLog();
     void dataBoxShowsTheStoreWhole_data();
@@ -272,6 +276,73 @@ void tst_TForm2::txLogCompleteWhenOpened()
     QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
     QTRY_COMPARE(bench.memo("Memo1")->visibleRows(), (shown + QStringList{sent, QString()}));
     QCOMPARE(bench.session().txLog().lineCount(), 8);
+}
+
+void tst_TForm2::savesWhatTheScreenShows_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<bool>("timesShown");
+
+    QTest::newRow("TX log") << "Memo1" << false;
+    QTest::newRow("TX log with times") << "Memo1" << true;
+    QTest::newRow("RX text log: CR LF, lone CR, LF") << "Memo4" << false;
+}
+
+// Saved with Ctrl+S, a log's file holds line for line what the box shows; the RX text log's
+// holds the bytes as received.
+void tst_TForm2::savesWhatTheScreenShows()
+{
+    QFETCH(QString, memo);
+    QFETCH(bool, timesShown);
+
+    Bench bench;
+    const bool received = memo == QLatin1String("Memo4");
+    const QByteArray bytes = "first line\r\nsecond\rthird\nK\x1B\xE9\r";
+    if (received) {
+        bench.connectSerial();
+        bench.pty.writeMaster(bytes);
+        QTRY_COMPARE(bench.session().rxTextLog().lineCount(), 4);
+        bench.pty.writeMaster("\nlast");
+        QTRY_COMPARE(bench.session().rxTextLog().lineCount(), 5);
+    } else {
+        bench.connectUdp();
+        auto *comForm = control<QPushButton>(&bench.form(), QStringLiteral("Button7"));
+        for (int i = 0; i < 3; ++i)
+            clickControl(comForm);
+        QCOMPARE(bench.receiver().receive(3).size(), 3);
+    }
+    bench.monitor->show();
+    bench.monitor->resize(1200, 700); // every line on one row
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    LogView *box = bench.memo(qPrintable(memo));
+    QApplication::setActiveWindow(bench.monitor);
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    if (timesShown)
+        QTest::keyClick(box, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(box->timesShown(), timesShown);
+    QTRY_VERIFY(!box->framePending());
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("saved.txt"));
+    answerDialogs([box] { QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier); }, QString(),
+                  fileName);
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    if (received)
+        QCOMPARE(saved, bytes + "\nlast");
+
+    const QString savedText = received ? QString::fromLatin1(saved) : QString::fromUtf8(saved);
+    QStringList savedLines = savedText.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (savedText.endsWith(u'\n') || savedText.endsWith(u'\r'))
+        savedLines.removeLast(); // no line after the last line end
+    for (QString &line : savedLines)
+        line = LogView::shownText(line);
+    const QStringList shown = allRows(*box);
+    QCOMPARE(savedLines, shown);
+    QCOMPARE(shown.size(), received ? 5 : 6); // three sends of a line and an empty line
+    QVERIFY(bench.messages.errors.isEmpty());
 }
 
 void tst_TForm2::clearButtonEmptiesOnlyItsLog_data()
