@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -76,9 +77,10 @@ public:
         setRange(0, maximum);
         setValue(value);
         m_holding = false;
-        if (look() != m_look)
+        const Look now = look();
+        if (now != m_look)
             QScrollBar::sliderChange(SliderValueChange);
-        m_look = look();
+        m_look = now;
     }
 
 protected:
@@ -114,8 +116,10 @@ private:
     Look m_look;
 };
 
-// One clock for all log boxes, at the screen's pace: the boxes with new text take it in on
-// the same tick, so their window repaints once a frame however many of them changed.
+// One clock for all log boxes: the boxes with new text take it in on the same tick, so their
+// window repaints once however many of them changed. Text after a quiet spell is taken in at
+// the next frame of the screen; while text keeps coming, ticks are BusyFrameMs apart, since
+// each costs every box a scroll and a paint and a log read by a person needs no more.
 class LogView::FrameClock : public QObject
 {
 public:
@@ -136,7 +140,9 @@ public:
             return;
         const QScreen *screen = view->screen();
         const qreal rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
-        m_timer.start(qBound(8, qRound(1000 / rate), 40), this);
+        const int frame = qBound(8, qRound(1000 / rate), 40);
+        const qint64 sinceTick = m_lastTick.isValid() ? m_lastTick.elapsed() : BusyFrameMs;
+        m_timer.start(int(std::max<qint64>(frame, BusyFrameMs - sinceTick)), this);
     }
     bool isWaiting(const LogView *view) const
     {
@@ -150,6 +156,7 @@ protected:
         if (event->timerId() != m_timer.timerId())
             return QObject::timerEvent(event);
         m_timer.stop();
+        m_lastTick.start();
         for (const QPointer<LogView> &view : std::exchange(m_waiting, {})) {
             if (view)
                 view->takeIn();
@@ -159,7 +166,10 @@ protected:
 private:
     using QObject::QObject;
 
+    static constexpr qint64 BusyFrameMs = 60;
+
     QBasicTimer m_timer;
+    QElapsedTimer m_lastTick;
     std::vector<QPointer<LogView>> m_waiting;
 };
 
