@@ -977,8 +977,9 @@ void LogView::placeFindBar()
     const int height = shown ? m_findBar->sizeHint().height() : 0;
     setViewportMargins(0, height, 0, 0);
     if (shown) {
+        // Above the text, beside the scroll bar.
         const QRect area = contentsRect();
-        m_findBar->setGeometry(area.left(), area.top(), area.width(), height);
+        m_findBar->setGeometry(area.left(), area.top(), viewport()->width(), height);
     }
     updateScrollBar(following());
     m_hold->placeMark();
