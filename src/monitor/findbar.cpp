@@ -150,7 +150,11 @@ void FindBar::showStatus()
         const qint64 count = m_search->hitCount();
         const QString all = m_search->counted() ? QString::number(count)
                                                 : QString::number(count) + QStringLiteral("+");
-        if (m_hit >= m_view.log()->beginPosition() && m_search->counted())
+        // "n of N" while the hit found is still there and still selected.
+        const bool onHit = m_hit >= m_view.log()->beginPosition() &&
+                           m_view.selectionStart() == m_hit &&
+                           m_view.selectionEnd() == m_hit + m_search->length();
+        if (onHit && m_search->counted())
             text = QStringLiteral("%1 of %2").arg(m_search->hitsBefore(m_hit) + 1).arg(all);
         else
             text = count == 1 ? QStringLiteral("1 hit") : all + QStringLiteral(" hits");

@@ -166,7 +166,7 @@ protected:
 private:
     using QObject::QObject;
 
-    static constexpr qint64 BusyFrameMs = 60;
+    static constexpr qint64 BusyFrameMs = 50;
 
     QBasicTimer m_timer;
     QElapsedTimer m_lastTick;

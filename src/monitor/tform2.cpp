@@ -220,7 +220,8 @@ void TForm2::buildDataPanel()
 }
 
 // Read a piece at a time, so that the whole text is never held twice. UTF-16 and UTF-32
-// are known by their byte-order mark, anything else reads as UTF-8.
+// are known by their byte-order mark, anything else reads as UTF-8. The box holds the file's
+// lines, each ended by a line feed whatever ended it in the file.
 void TForm2::loadDataText(const QString &fileName)
 {
     constexpr qint64 Piece = 1 << 20;
@@ -231,8 +232,13 @@ void TForm2::loadDataText(const QString &fileName)
     QByteArray piece = file.read(Piece);
     QStringDecoder decoder(
         QStringConverter::encodingForData(piece).value_or(QStringConverter::Utf8));
+    bool afterCr = false; // the last piece ended in a CR: an LF first belongs to it
     while (!piece.isEmpty()) {
-        const QString text = decoder(piece);
+        QString text = decoder(piece);
+        if (afterCr && text.startsWith(u'\n'))
+            text.remove(0, 1);
+        afterCr = text.endsWith(u'\r');
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
         m_dataText.appendText(text);
         piece = file.read(Piece);
     }

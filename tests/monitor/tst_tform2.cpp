@@ -420,8 +420,7 @@ void tst_TForm2::dataBoxShowsTheStoreWhole()
 
     LogView *box = bench.memo("Memo3");
     const TextLog &log = *box->log();
-    const QString lineEnd = log.lineCount() > 0 && !log.lastLineOpen() ? QStringLiteral("\n") : "";
-    QCOMPARE(log.lines().join(u'\n') + lineEnd, shown);
+    QCOMPARE(log.text(log.beginPosition(), log.endPosition()), shown);
     QTRY_VERIFY(!box->framePending());
     QCOMPARE(box->visibleRows().join(u'\n'), QString(shown).remove(QRegularExpression("\n$")));
     QVERIFY(bench.messages.errors.isEmpty());
