@@ -343,10 +343,14 @@ void SerialLink::endGathering()
 {
     if (m_gathering == Gathering::Idle || !m_port.isOpen())
         return;
-    // What the driver holds is read here and now, rather than on a later turn of the event
-    // loop through the port's notifier.
-    if (m_gathering == Gathering::Waiting && waitingInDriver(m_port) > 0)
-        m_port.waitForReadyRead(0);
+    if (m_gathering == Gathering::Waiting && waitingInDriver(m_port) > 0) {
+        // The port's notifier reads them and calls readWaiting; should it not, the timer
+        // delivers what the port holds.
+        m_gathering = Gathering::Draining;
+        setReadNotifierEnabled(true);
+        m_gather.start();
+        return;
+    }
     deliverBuffered();
 }
 
@@ -362,10 +366,8 @@ void SerialLink::deliverBuffered()
 
 void SerialLink::setReadNotifierEnabled(bool enabled)
 {
-    if (!m_readNotifier)
-        m_readNotifier = readNotifierOf(m_port);
-    if (m_readNotifier)
-        m_readNotifier->setEnabled(enabled);
+    if (QSocketNotifier *notifier = readNotifierOf(m_port))
+        notifier->setEnabled(enabled);
 }
 
 void SerialLink::handleError(QSerialPort::SerialPortError error)

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
-#include <QSocketNotifier>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -74,6 +72,4 @@ private:
     enum class Gathering { Idle, Waiting, Draining };
     Gathering m_gathering = Gathering::Idle;
     QTimer m_gather;
-    QPointer<QSocketNotifier> m_readNotifier; // the port's, found once an open
-
 };
