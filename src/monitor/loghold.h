@@ -20,6 +20,8 @@ public:
     bool following() const { return m_following; }
     // Scroll to the end and follow.
     void follow();
+    // Hold still where the box is, even at its end (a find shows a hit there).
+    void hold() { setFollowing(false); }
     // While the box itself moves its scroll bar (new rows, rows dropped above), a change of
     // value is not the user's.
     void setQuiet(bool quiet) { m_quiet = quiet; }

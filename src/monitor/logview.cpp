@@ -1,6 +1,7 @@
 #include "logview.h"
 
 #include "findbar.h"
+#include "logfilewriter.h"
 #include "loghold.h"
 #include "logsearch.h"
 #include "logviewaccessible.h"
@@ -207,6 +208,9 @@ void LogView::showLog(TextLog &log)
     m_anchor = m_cursor = log.beginPosition();
     m_selecting = false;
     m_hold->setLog(&log);
+    delete std::exchange(m_findBar, nullptr); // it searched the log shown before
+    m_fileWriter.reset();
+    placeFindBar();
     rewrap();
     updateActions();
 }
@@ -878,6 +882,8 @@ void LogView::showHit(qint64 from, qint64 to)
     takeIn();
     setSelection(from, to);
     scrollToPosition(from);
+    if (m_followsEnd)
+        m_hold->hold(); // the hit stays where it is shown, even at the end
     updateActions();
 }
 

@@ -689,6 +689,12 @@ void tst_LogView::findBarFindsAndCounts()
     shown.log.appendLine(QStringLiteral("errorx"));
     QTest::keyClick(text, Qt::Key_F3);
     QTRY_COMPARE(bar->status(), QStringLiteral("1 of 1"));
+    // A hit shown at the very end holds the box there too.
+    QVERIFY(!shown.view.following());
+    const QStringList atHit = shown.view.visibleRows();
+    shown.log.appendLine(QStringLiteral("one more"));
+    QTRY_VERIFY(!shown.view.framePending());
+    QCOMPARE(shown.view.visibleRows(), atHit);
 
     // Escape closes it and gives the focus back to the box.
     QTest::keyClick(text, Qt::Key_Escape);
