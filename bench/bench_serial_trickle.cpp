@@ -1,12 +1,15 @@
 // A serial trickle into the real main window: 1920 bytes a second (19200 baud), written one
-// byte at a time into a pseudo-terminal by a feeder process, so that the program reads about
-// one byte per read.
+// byte at a time into a pseudo-terminal by a feeder process.
 //
 //   bench_serial_trickle [--rate N] [--seconds S]      defaults: 1920 bytes a second, 10 s
 //
-// CPU is this process's CPU time over wall time, measured for S seconds with MONITOR hidden
-// (the reading alone) and then for S seconds with MONITOR shown. Goal: under 5 % of a core
-// with MONITOR shown.
+// The floor is bench_trickle_floor, a C program that reads the same trickle from a
+// pseudo-terminal of its own the cheapest way a reception can be shown at once: it waits for
+// a byte, gathers for 10 ms and reads. For S seconds each: the floor, then the program with
+// MONITOR hidden (the reading alone), then with MONITOR shown; each figure is the process's
+// CPU time over the same S seconds, and the ratio is to the floor's. With MONITOR shown, the
+// time from a reception to the paint of the RX text log that shows it is taken too.
+// Goals: shown within 2x of the floor, hidden within 1.5x, new text on screen within 100 ms.
 
 #include "session.h"
 #include "benchsupport.h"
@@ -17,10 +20,89 @@
 #include "tform1.h"
 #include "tform2.h"
 
+#include <QThread>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Floor
+{
+    double cpuSeconds = -1;
+    qint64 bytes = 0;
+    qint64 reads = 0;
+};
+
+// The C floor for `seconds`, on a feeder of its own.
+Floor measureFloor(int rate, int seconds)
+{
+    Feeder feeder({QStringLiteral("pty"), QString::number(rate), QString::number(seconds + 2)});
+    const QString path = feeder.readLine();
+    QProcess floor;
+    floor.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_trickle_floor"),
+                {path, QString::number(seconds)});
+    if (path.isEmpty() || !floor.waitForStarted())
+        return {};
+    QThread::msleep(100); // opened before the first byte
+    feeder.write("go\n");
+    floor.waitForFinished(seconds * 1000 + 10000);
+    const QRegularExpressionMatch figures =
+        QRegularExpression(QStringLiteral("cpu ([0-9.]+) bytes ([0-9]+) reads ([0-9]+)"))
+            .match(QString::fromLatin1(floor.readAllStandardOutput()));
+    if (!figures.hasMatch())
+        return {};
+    return {figures.captured(1).toDouble(), figures.captured(2).toLongLong(),
+            figures.captured(3).toLongLong()};
+}
+
+// Runs the event loop for `ms` with one timer of its own, so that the measuring adds no
+// wake-ups to what is measured.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Counts the time from a reception to the paint of a box after it.
+class PaintLatency : public QObject
+{
+public:
+    explicit PaintLatency(QWidget *viewport) { viewport->installEventFilter(this); }
+    void received()
+    {
+        if (!m_waiting) {
+            m_since.start();
+            m_waiting = true;
+        }
+    }
+    void reset() { m_ms.clear(); }
+    std::vector<double> ms() const { return m_ms; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_waiting) {
+            m_ms.push_back(double(m_since.nsecsElapsed()) / 1e6);
+            m_waiting = false;
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_since;
+    bool m_waiting = false;
+    std::vector<double> m_ms;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -34,6 +116,12 @@ int main(int argc, char *argv[])
     };
     const int rate = option(QStringLiteral("--rate"), 1920);
     const int seconds = option(QStringLiteral("--seconds"), 10);
+
+    const Floor floor = measureFloor(rate, seconds);
+    if (floor.cpuSeconds <= 0) {
+        std::fprintf(stderr, "the floor gave no figures\n");
+        return 1;
+    }
 
     // Long enough for both stretches and the settling before each.
     constexpr int SettleMs = 1000;
@@ -67,9 +155,12 @@ int main(int argc, char *argv[])
     }
 
     qint64 reads = 0, bytes = 0;
+    PaintLatency latency(control<QWidget>(monitor, QStringLiteral("Memo4"))->findChild<QWidget *>(
+        QStringLiteral("qt_scrollarea_viewport")));
     QObject::connect(&session.serial(), &SerialLink::received, [&](const QByteArray &received) {
         ++reads;
         bytes += received.size();
+        latency.received();
     });
     // CPU and reads over one stretch of the trickle.
     struct Stretch
@@ -83,7 +174,7 @@ int main(int argc, char *argv[])
         const qint64 reads0 = reads, bytes0 = bytes;
         CpuShare cpu;
         cpu.start();
-        runEventLoopFor(ms);
+        runFor(ms);
         return Stretch{cpu.share(), cpu.cpuSeconds(), reads - reads0, bytes - bytes0};
     };
 
@@ -98,7 +189,9 @@ int main(int argc, char *argv[])
     const Stretch hidden = measure(seconds * 1000);
     clickControl(control<QPushButton>(&form, QStringLiteral("Button5")));
     runEventLoopFor(SettleMs);
+    latency.reset();
     const Stretch shown = measure(seconds * 1000);
+    const std::vector<double> toScreen = latency.ms();
 
     bool reported = false;
     runEventLoopUntil([&] { return (reported = feeder.takeReport()) || feeder.finished(); });
@@ -124,19 +217,34 @@ int main(int argc, char *argv[])
                 static_cast<long long>(bytes), static_cast<long long>(reads),
                 static_cast<long long>(textLog.lineCount()),
                 static_cast<long long>(hexLog.charCount()));
-    const auto report = [](const char *what, const Stretch &stretch) {
-        std::printf("CPU %-30s %.3f of a core (%.2f s CPU); %lld reads, %.2f bytes a read\n", what,
-                    stretch.share, stretch.cpuSeconds, static_cast<long long>(stretch.reads),
+    std::printf("CPU %-30s %.4f s over %d s; %lld reads, %.2f bytes a read\n",
+                "floor (C, gather 10 ms, read):", floor.cpuSeconds, seconds,
+                static_cast<long long>(floor.reads),
+                double(floor.bytes) / double(qMax<qint64>(1, floor.reads)));
+    const auto report = [&](const char *what, const Stretch &stretch) {
+        std::printf("CPU %-30s %.4f s (%.2fx the floor, %.3f of a core); %lld reads, %.2f bytes a "
+                    "read\n",
+                    what, stretch.cpuSeconds, stretch.cpuSeconds / floor.cpuSeconds, stretch.share,
+                    static_cast<long long>(stretch.reads),
                     double(stretch.bytes) / double(qMax<qint64>(1, stretch.reads)));
     };
     report("idle, MONITOR shown:", idle);
     report("reading, MONITOR hidden:", hidden);
     report("reading, MONITOR shown:", shown);
+    const double p99 = percentile(toScreen, 0.99);
+    const double worst = toScreen.empty() ? 0 : percentile(toScreen, 1.0);
+    std::printf("reception to screen: %zu paints, median %.1f ms, 99th percentile %.1f ms, most "
+                "%.1f ms\n",
+                toScreen.size(), percentile(toScreen, 0.5), p99, worst);
     // Each read adds " XX XX ... " to the hex log: one blank, then three characters a byte.
     const bool allIn = bytes == feeder.sent() && hexLog.charCount() == reads + 3 * bytes;
-    const bool light = shown.share < 0.05;
+    const double hiddenRatio = hidden.cpuSeconds / floor.cpuSeconds;
+    const double shownRatio = shown.cpuSeconds / floor.cpuSeconds;
+    const bool quick = !toScreen.empty() && worst <= 100;
     std::printf("goal: every byte read and logged: %s\n", allIn ? "met" : "NOT MET");
-    std::printf("goal: under 5 %% of a core with MONITOR shown: %s\n", light ? "met" : "NOT MET");
+    std::printf("goal: hidden within 1.5x of the floor: %s\n", hiddenRatio <= 1.5 ? "met" : "NOT MET");
+    std::printf("goal: shown within 2x of the floor: %s\n", shownRatio <= 2 ? "met" : "NOT MET");
+    std::printf("goal: new text on screen within 100 ms: %s\n", quick ? "met" : "NOT MET");
     session.serial().close();
-    return allIn && light ? 0 : 1;
+    return allIn && hiddenRatio <= 1.5 && shownRatio <= 2 && quick ? 0 : 1;
 }

@@ -32,15 +32,12 @@ TextLog::~TextLog() = default;
 
 qsizetype TextLog::charCount() const
 {
-    const qsizetype closedLines = lineCount() - (m_open ? 1 : 0);
-    return qsizetype(m_end - m_begin) - closedLines;
+    return qsizetype(m_end - m_begin - m_endChars);
 }
 
 qint64 TextLog::lineEnd(qsizetype line) const
 {
-    if (line + 1 < lineCount())
-        return lineStart(line + 1) - 1;
-    return m_open ? m_end : m_end - 1;
+    return lineNext(line) - qint64(m_lineInfo[size_t(line)].endLength);
 }
 
 void TextLog::appendLine(const QString &line)
@@ -58,24 +55,30 @@ void TextLog::appendLine(const QString &line)
 void TextLog::appendText(const QString &text)
 {
     QStringView rest(text);
-    if (m_pendingCr && rest.startsWith(u'\n'))
+    if (m_pendingCr && rest.startsWith(u'\n')) {
+        // The LF of a CR LF whose CR ended the last text: it joins that line's end.
+        put(u"\n");
+        m_lineInfo.back().endLength = 2;
+        ++m_endChars;
         rest = rest.mid(1);
+    }
     m_pendingCr = false;
     while (!rest.isEmpty()) {
-        qsizetype lineBreak = indexOfLineBreak(rest);
+        const qsizetype lineBreak = indexOfLineBreak(rest);
         if (lineBreak < 0) {
             runOn(rest);
             break;
         }
         runOn(rest.left(lineBreak));
-        closeLine();
+        qsizetype endLength = 1;
         if (rest.at(lineBreak) == u'\r') {
             if (lineBreak + 1 == rest.size())
                 m_pendingCr = true;
             else if (rest.at(lineBreak + 1) == u'\n')
-                ++lineBreak;
+                endLength = 2;
         }
-        rest = rest.mid(lineBreak + 1);
+        closeLine(rest.mid(lineBreak, endLength));
+        rest = rest.mid(lineBreak + endLength);
     }
     dropOldest();
     Q_EMIT appended();
@@ -86,7 +89,8 @@ void TextLog::clear()
     m_blocks.clear();
     m_blocksBegin = m_begin = m_end = 0;
     m_lineStarts.clear();
-    m_lineTimes.clear();
+    m_lineInfo.clear();
+    m_endChars = 0;
     m_wide.clear();
     m_open = false;
     m_pendingCr = false;
@@ -119,21 +123,48 @@ QString TextLog::text(qint64 from, qint64 to) const
     return result;
 }
 
+QByteArrayView TextLog::storedBytes(qint64 position) const
+{
+    if (position < m_begin || position >= m_end)
+        return QByteArrayView();
+    const qint64 offset = position - m_blocksBegin;
+    const char *in = m_blocks[size_t(offset / BlockSize)].get() + offset % BlockSize;
+    return QByteArrayView(in, qsizetype(std::min(m_end - position, BlockSize - offset % BlockSize)));
+}
+
+bool TextLog::hasWideText(qint64 from, qint64 to) const
+{
+    const auto it = m_wide.lower_bound(from);
+    return it != m_wide.end() && it->first < to;
+}
+
 QString TextLog::timeText(qint64 msecsSinceEpoch)
 {
     return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch).toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
-QString TextLog::wholeText(Times times) const
+QString TextLog::fileText(qint64 from, Times times) const
 {
-    if (times == Times::Without)
-        return text(m_begin, m_end);
+    from = std::max(from, m_begin);
     QString result;
-    result.reserve(qsizetype(m_end - m_begin) + lineCount() * 13);
-    for (qsizetype line = 0; line < lineCount(); ++line) {
-        result += timeText(lineTime(line));
-        result += u' ';
-        result += text(lineStart(line), lineClosed(line) ? lineEnd(line) + 1 : m_end);
+    if (from >= m_end)
+        return result;
+    result.reserve(qsizetype(m_end - from) + (times == Times::With ? lineCount() * 13 : 0));
+    for (qsizetype line = lineAt(from); line < lineCount(); ++line) {
+        const qint64 start = std::max(from, lineStart(line));
+        const qint64 end = lineEnd(line);
+        if (times == Times::With && start == lineStart(line)) {
+            result += timeText(lineTime(line));
+            result += u' ';
+        }
+        if (start < end) {
+            const QString lineText = text(start, end);
+            if (indexOfLineBreak(lineText) < 0)
+                result += lineText;
+            else
+                result += QString(lineText).remove(u'\r').remove(u'\n');
+        }
+        result += text(std::max(start, end), lineNext(line));
     }
     return result;
 }
@@ -152,21 +183,22 @@ qsizetype TextLog::storageBytes() const
     // A map node holds its key, value and three links besides the allocator's header.
     constexpr qsizetype WideEntryBytes = 64;
     return qsizetype(m_blocks.size()) * BlockSize +
-           lineCount() * qsizetype(sizeof(quint32) + sizeof(qint64)) +
+           lineCount() * qsizetype(sizeof(quint32) + sizeof(LineInfo)) +
            qsizetype(m_wide.size()) * WideEntryBytes;
 }
 
 void TextLog::startLine()
 {
     m_lineStarts.push_back(m_end);
-    m_lineTimes.push_back(m_clock());
+    m_lineInfo.push_back({m_clock(), 0});
     m_open = true;
 }
 
 void TextLog::dropFirstLine()
 {
+    m_endChars -= qint64(m_lineInfo.front().endLength);
     m_lineStarts.pop_front();
-    m_lineTimes.pop_front();
+    m_lineInfo.pop_front();
     m_begin = m_lineStarts.front();
 }
 
@@ -179,11 +211,13 @@ void TextLog::runOn(QStringView text)
     put(text);
 }
 
-void TextLog::closeLine()
+void TextLog::closeLine(QStringView end)
 {
     if (!m_open)
         startLine(); // an empty line
-    put(u"\n");
+    put(end);
+    m_lineInfo.back().endLength = quint64(end.size());
+    m_endChars += end.size();
     m_open = false;
 }
 

@@ -1,19 +1,18 @@
 #include "logview.h"
 
-#include "filereplace.h"
+#include "findbar.h"
+#include "logfilewriter.h"
+#include "loghold.h"
+#include "logsearch.h"
 #include "logviewaccessible.h"
-#include "messagesink.h"
 #include "textlog.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QBasicTimer>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QFileDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -70,9 +69,10 @@ public:
         setRange(0, maximum);
         setValue(value);
         m_holding = false;
-        if (look() != m_look)
+        const Look now = look();
+        if (now != m_look)
             QScrollBar::sliderChange(SliderValueChange);
-        m_look = look();
+        m_look = now;
     }
 
 protected:
@@ -108,8 +108,10 @@ private:
     Look m_look;
 };
 
-// One clock for all log boxes, at the screen's pace: the boxes with new text take it in on
-// the same tick, so their window repaints once a frame however many of them changed.
+// One clock for all log boxes: the boxes with new text take it in on the same tick, so their
+// window repaints once however many of them changed. Text after a quiet spell is taken in at
+// the next frame of the screen; while text keeps coming, ticks are BusyFrameMs apart, since
+// each costs every box a scroll and a paint and a log read by a person needs no more.
 class LogView::FrameClock : public QObject
 {
 public:
@@ -130,7 +132,9 @@ public:
             return;
         const QScreen *screen = view->screen();
         const qreal rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
-        m_timer.start(qBound(8, qRound(1000 / rate), 40), this);
+        const int frame = qBound(8, qRound(1000 / rate), 40);
+        const qint64 sinceTick = m_lastTick.isValid() ? m_lastTick.elapsed() : BusyFrameMs;
+        m_timer.start(int(std::max<qint64>(frame, BusyFrameMs - sinceTick)), this);
     }
     bool isWaiting(const LogView *view) const
     {
@@ -144,6 +148,7 @@ protected:
         if (event->timerId() != m_timer.timerId())
             return QObject::timerEvent(event);
         m_timer.stop();
+        m_lastTick.start();
         for (const QPointer<LogView> &view : std::exchange(m_waiting, {})) {
             if (view)
                 view->takeIn();
@@ -153,7 +158,10 @@ protected:
 private:
     using QObject::QObject;
 
+    static constexpr qint64 BusyFrameMs = 50;
+
     QBasicTimer m_timer;
+    QElapsedTimer m_lastTick;
     std::vector<QPointer<LogView>> m_waiting;
 };
 
@@ -169,6 +177,9 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent), m_bar(new Scrol
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
+    m_hold = new LogHold(*this);
+    connect(m_hold, &LogHold::followingChanged, this, [this] { updateActions(); });
+    buildActions();
 }
 
 LogView::~LogView() = default;
@@ -196,7 +207,12 @@ void LogView::showLog(TextLog &log)
     connect(&log, &TextLog::cleared, this, &LogView::logCleared);
     m_anchor = m_cursor = log.beginPosition();
     m_selecting = false;
+    m_hold->setLog(&log);
+    delete std::exchange(m_findBar, nullptr); // it searched the log shown before
+    m_fileWriter.reset();
+    placeFindBar();
     rewrap();
+    updateActions();
 }
 
 void LogView::setWrap(Wrap wrap)
@@ -213,6 +229,7 @@ void LogView::setTimesShown(bool shown)
         return;
     m_timesShown = shown;
     rewrap();
+    updateActions();
 }
 
 void LogView::logAppended()
@@ -234,6 +251,7 @@ void LogView::logCleared()
 {
     m_anchor = m_cursor = 0;
     m_selecting = false;
+    m_hold->setLog(m_log); // follows again
     rewrap();
 }
 
@@ -264,15 +282,19 @@ void LogView::takeIn()
         }
         // The rows on screen stay where they are.
         m_shiftingRows = true;
+        m_hold->setQuiet(true);
         QScrollBar *bar = verticalScrollBar();
         bar->setValue(int(std::max<qsizetype>(0, bar->value() - droppedRows)));
+        m_hold->setQuiet(false);
         m_shiftingRows = false;
     }
     const bool arrived = std::exchange(m_textArrived, false);
     const qsizetype openRow = m_rows.size() - 1;
     if (arrived)
         wrapNewText();
-    updateScrollBar(arrived && m_followsEnd);
+    updateScrollBar(arrived && following());
+    if (arrived && m_followsEnd && !following())
+        m_hold->textTakenIn();
     if (dropped || !arrived || openRow < 0) {
         viewport()->update();
     } else {
@@ -287,6 +309,8 @@ void LogView::takeIn()
 
 void LogView::rewrap()
 {
+    // Holding, the box keeps the text it showed at its top.
+    const qint64 top = m_log && !m_rows.empty() && !following() ? firstVisiblePosition() : -1;
     m_textArrived = m_textDropped = false;
     m_rows.clear();
     m_laidOut.clear();
@@ -321,7 +345,12 @@ void LogView::rewrap()
         m_announced = m_log->endPosition();
         wrapNewText();
     }
-    updateScrollBar(m_followsEnd);
+    updateScrollBar(following());
+    if (top >= 0) {
+        m_hold->setQuiet(true);
+        verticalScrollBar()->setValue(int(rowAt(top)));
+        m_hold->setQuiet(false);
+    }
     viewport()->update();
 }
 
@@ -331,8 +360,10 @@ void LogView::wrapNewText()
     while (m_wrapped < end) {
         const qsizetype line = m_log->lineAt(m_wrapped);
         const qint64 lineEnd = m_log->lineEnd(line);
-        if (m_wrapped == m_log->lineStart(line) || m_rows.empty())
+        if (m_wrapped == m_log->lineStart(line) || m_rows.empty()) {
             startRow(m_wrapped);
+            m_hexFrom = -1;
+        }
         while (m_wrapped < lineEnd) {
             const qint64 to = std::min(lineEnd, m_wrapped + WrapChunk);
             wrapText(m_wrapped, m_log->text(m_wrapped, to));
@@ -340,7 +371,7 @@ void LogView::wrapNewText()
         }
         if (!m_log->lineClosed(line))
             break;
-        m_wrapped = lineEnd + 1;
+        m_wrapped = m_log->lineNext(line);
     }
 }
 
@@ -353,7 +384,8 @@ void LogView::startRow(qint64 position)
 }
 
 // Greedy: a row takes characters while they fit. Blanks never wrap; they hang at the end of
-// a row, and with AtBlanks the character after them is where the row may break.
+// a row, and with AtBlanks the character after them is where the row may break. A quoted run
+// of hex digits (a datagram's bytes) that must break breaks between two bytes.
 void LogView::wrapText(qint64 from, QStringView text)
 {
     const bool atBlanks = m_wrap == Wrap::AtBlanks;
@@ -361,6 +393,11 @@ void LogView::wrapText(qint64 from, QStringView text)
         const char16_t c = text[i].unicode();
         const qint64 at = from + i;
         const qreal width = advance(c);
+        const bool hexDigit = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+        if (atBlanks && c == u'"')
+            m_hexFrom = at + 1;
+        else if (!hexDigit)
+            m_hexFrom = -1;
         if (atBlanks && c == u' ') {
             m_rowWidth += width;
             m_afterBlank = true;
@@ -377,10 +414,18 @@ void LogView::wrapText(qint64 from, QStringView text)
                 startRow(m_breakAt);
                 m_rowWidth = carried;
             }
-            if (m_rowWidth + width > m_wrapWidth && at > m_rows.back())
-                startRow(at); // a word wider than the row, or no blank to break at
+            if (m_rowWidth + width > m_wrapWidth && at > m_rows.back()) {
+                // A word wider than the row, or no blank to break at.
+                if (m_hexFrom >= 0 && (at - m_hexFrom) % 2 == 1 && at - 1 > m_rows.back()) {
+                    startRow(at - 1); // the byte's first digit goes along
+                    m_rowWidth = m_lastWidth;
+                } else {
+                    startRow(at);
+                }
+            }
         }
         m_rowWidth += width;
+        m_lastWidth = width;
     }
 }
 
@@ -396,11 +441,13 @@ qreal LogView::advance(char16_t c) const
 
 void LogView::updateScrollBar(bool toEnd)
 {
+    m_hold->setQuiet(true);
     const int page = rowsPerPage();
     if (m_bar->pageStep() != page)
         m_bar->setPageStep(page);
     const int maximum = int(std::max<qsizetype>(0, m_rows.size() - page));
     m_bar->setRangeAndValue(maximum, toEnd ? maximum : std::min(m_bar->value(), maximum));
+    m_hold->setQuiet(false);
 }
 
 void LogView::announceNewText()
@@ -512,6 +559,8 @@ void LogView::paintEvent(QPaintEvent *event)
     painter.setFont(font());
     QHash<qint64, LaidOutRow> onScreen;
     const int height = viewport()->height();
+    const std::vector<qint64> hits = hitsOnScreen();
+    const qsizetype hitLength = hits.empty() ? 0 : highlighted()->length();
     for (qsizetype row = verticalScrollBar()->value(); row < m_rows.size(); ++row) {
         const int top = rowTop(row);
         if (top >= height)
@@ -520,6 +569,7 @@ void LogView::paintEvent(QPaintEvent *event)
         LaidOutRow laidOut =
             kept != m_laidOut.end() && kept->end == rowEnd(row) ? std::move(*kept) : layOutRow(row);
         if (event->region().intersects(QRect(0, top, viewport()->width(), m_rowHeight))) {
+            drawHits(painter, laidOut, top, hits, hitLength);
             drawRow(painter, laidOut, top);
             drawTime(painter, row, top);
         }
@@ -567,6 +617,21 @@ void LogView::drawRow(QPainter &painter, const LaidOutRow &row, int top) const
     painter.restore();
 }
 
+void LogView::drawHits(QPainter &painter, const LaidOutRow &row, int top,
+                       const std::vector<qint64> &hits, qsizetype length) const
+{
+    for (const qint64 hit : hits) {
+        const qint64 from = std::max(hit, row.start);
+        const qint64 to = std::min(hit + length, row.end);
+        if (from >= to)
+            continue;
+        const qreal left = row.x[size_t(from - row.start)];
+        const qreal right = row.x[size_t(to - row.start)];
+        painter.fillRect(QRectF(textLeft() + left, top, right - left, m_rowHeight),
+                         QColor(0xFF, 0xE0, 0x70));
+    }
+}
+
 void LogView::drawTime(QPainter &painter, qsizetype row, int top) const
 {
     if (!m_timesShown || !startsLine(row))
@@ -585,10 +650,12 @@ void LogView::showEvent(QShowEvent *event)
 void LogView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    placeFindBar();
     if (std::max(1, maximumViewportSize().width() - 2 * Margin - m_gutterWidth) != m_wrapWidth)
         rewrap();
     else
-        updateScrollBar(false);
+        updateScrollBar(following());
+    m_hold->placeMark();
 }
 
 void LogView::changeEvent(QEvent *event)
@@ -752,49 +819,119 @@ void LogView::mouseReleaseEvent(QMouseEvent *event)
 void LogView::keyPressEvent(QKeyEvent *event)
 {
     QScrollBar *bar = verticalScrollBar();
-    if (event->matches(QKeySequence::Copy))
-        copy();
-    else if (event->matches(QKeySequence::SelectAll))
-        selectAll();
-    else if (event->matches(QKeySequence::MoveToStartOfDocument))
+    if (event->matches(QKeySequence::MoveToStartOfDocument) ||
+        event->matches(QKeySequence::MoveToStartOfLine))
         bar->setValue(bar->minimum());
     else if (event->matches(QKeySequence::MoveToEndOfDocument))
-        bar->setValue(bar->maximum());
+        follow();
     else
         QAbstractScrollArea::keyPressEvent(event);
 }
 
-void LogView::contextMenuEvent(QContextMenuEvent *event)
+bool LogView::following() const
 {
-    QMenu menu(this);
-    QAction *copyAction = menu.addAction(tr("&Copy"), this, &LogView::copy);
-    copyAction->setEnabled(!selectedText().isEmpty());
-    menu.addAction(tr("Select &All"), this, &LogView::selectAll);
-    menu.addSeparator();
-    if (m_messages && m_log)
-        menu.addAction(QStringLiteral("Save As..."), this, &LogView::saveAs);
-    QAction *times = menu.addAction(QStringLiteral("Show Times"), this, &LogView::setTimesShown);
-    times->setCheckable(true);
-    times->setChecked(m_timesShown);
-    menu.exec(event->globalPos());
+    return m_followsEnd && m_hold->following();
 }
 
-void LogView::saveTo(const QString &fileName) const
+void LogView::follow()
+{
+    if (!m_followsEnd)
+        return;
+    takeIn();
+    m_hold->follow();
+    updateActions();
+}
+
+void LogView::openFind()
 {
     if (!m_log)
         return;
-    const auto times = m_timesShown ? TextLog::Times::With : TextLog::Times::Without;
-    replaceFile(fileName, m_log->wholeText(times).toUtf8());
+    if (!m_findBar) {
+        m_findBar = new FindBar(*this);
+        connect(&m_findBar->search(), &LogSearch::countChanged, viewport(),
+                qOverload<>(&QWidget::update));
+    }
+    m_findBar->open();
+    placeFindBar();
+    updateActions();
 }
 
-void LogView::saveAs()
+void LogView::placeFindBar()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save As"), QDir::current().filePath(accessibleName() + ".txt"),
-        QStringLiteral("Text files (*.txt);;All files (*)"));
-    if (fileName.isEmpty())
-        return;
-    runGuarded(*m_messages, [&] { saveTo(fileName); });
+    const bool shown = m_findBar && m_findBar->isVisibleTo(this);
+    const int height = shown ? m_findBar->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    if (shown) {
+        // Above the text, beside the scroll bar.
+        const QRect area = contentsRect();
+        m_findBar->setGeometry(area.left(), area.top(), viewport()->width(), height);
+    }
+    updateScrollBar(following());
+    m_hold->placeMark();
+}
+
+const LogSearch *LogView::highlighted() const
+{
+    return m_findBar && m_findBar->isVisibleTo(this) && !m_findBar->search().isEmpty()
+               ? &m_findBar->search()
+               : nullptr;
+}
+
+void LogView::showHit(qint64 from, qint64 to)
+{
+    takeIn();
+    setSelection(from, to);
+    scrollToPosition(from);
+    if (m_followsEnd)
+        m_hold->hold(); // the hit stays where it is shown, even at the end
+    updateActions();
+}
+
+qint64 LogView::firstVisiblePosition() const
+{
+    if (!m_log)
+        return 0;
+    if (m_rows.empty())
+        return m_log->beginPosition();
+    return m_rows.at(std::min<qsizetype>(verticalScrollBar()->value(), m_rows.size() - 1));
+}
+
+// The hits that touch the rows on screen.
+std::vector<qint64> LogView::hitsOnScreen() const
+{
+    const LogSearch *search = highlighted();
+    if (!search || m_rows.empty())
+        return {};
+    const qsizetype first = std::min<qsizetype>(verticalScrollBar()->value(), m_rows.size() - 1);
+    const qsizetype last = std::min<qsizetype>(first + rowsPerPage(), m_rows.size() - 1);
+    return search->hitsIn(m_rows.at(first) - search->length() + 1, rowEnd(last));
+}
+
+QList<QList<int>> LogView::visibleHits() const
+{
+    QList<QList<int>> result;
+    const std::vector<qint64> hits = hitsOnScreen();
+    if (hits.empty())
+        return result;
+    const qsizetype length = highlighted()->length();
+    const int gutter = m_timesShown ? int(TextLog::timeText(0).size() + 1) : 0;
+    const int height = maximumViewportSize().height();
+    for (qsizetype row = verticalScrollBar()->value(); row < m_rows.size(); ++row) {
+        if (rowTop(row) >= height)
+            break;
+        const qint64 start = m_rows.at(row);
+        const qint64 end = rowEnd(row);
+        for (const qint64 hit : hits) {
+            const qint64 from = std::max(hit, start);
+            const qint64 to = std::min(hit + length, end);
+            if (from >= to)
+                continue;
+            const int left = gutter + int(shownText(m_log->text(start, from)).size());
+            const int right = left + int(shownText(m_log->text(from, to)).size());
+            result.append({int(row - verticalScrollBar()->value()), left, right});
+        }
+    }
+    return result;
 }
 
 #include "moc_logview.cpp"

@@ -8,28 +8,40 @@
 #include <QRawFont>
 #include <QStaticText>
 #include <array>
+#include <memory>
 #include <vector>
 
+class FindBar;
+class LogFileWriter;
+class LogHold;
+class LogSearch;
 class MessageSink;
+class QAction;
 class TextLog;
 
 // A read-only box that shows a TextLog. The text of a line flows as one paragraph, wrapped
 // only where a row is full and only between characters; with Wrap::AtBlanks a row ends
-// after a blank where it has one, so words (the bytes of a hex log) stay whole.
+// after a blank where it has one, so words (the bytes of a hex log) stay whole, and a
+// quoted run of hex digits (a datagram's bytes) wider than a row breaks between two bytes.
 //
 // The box keeps where each row of the whole log starts, worked out as text arrives at a few
 // nanoseconds a character, and lays out only the rows on screen, keeping them while they
-// stay there. It takes in appends once a frame, at the screen's pace, and while hidden only
-// when it is shown again: the rows, the scroll bar and the repaint cost the same however
-// often text arrives. Every frame that brings new text brings the end of the log into view. The
-// user's selection is the box's own and is never where text is added.
+// stay there. It takes in appends at most once a frame, and while hidden only when it is
+// shown again: the rows, the scroll bar and the repaint cost the same however often text
+// arrives. A frame that brings new text brings the end of the log into view while the box
+// follows; scrolled back by the user it holds still (LogHold). The user's selection is the
+// box's own and is never where text is added.
 //
 // Characters that fonts draw alike or not at all (the control characters, DEL, the C1
 // controls, no-break space and soft hyphen) show as their code in a box, "<1B>"; a line break
 // inside a line given whole shows as nothing, the line's own end being the break.
 //
-// With times shown, each line's arrival time stands in a gutter left of its first row. The
-// context menu saves the log's whole text to a file, with the times when they are shown.
+// With times shown, each line's arrival time stands in a gutter left of its first row.
+//
+// Every entry of the context menu is also a key while the box (or its find bar) has focus,
+// shown in the menu, since screen readers cannot reach the menu: copy, select all, find
+// (FindBar) with next and previous, save the log's whole text to a file (with the times when
+// they are shown), log what arrives to a file (LogFileWriter), show times, follow.
 class LogView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -54,12 +66,36 @@ public:
     bool followsEnd() const { return m_followsEnd; }
     void setTimesShown(bool shown);
     bool timesShown() const { return m_timesShown; }
-    // Where "Save As..." reports a failed write; the menu offers saving only once it is set.
-    void setMessageSink(MessageSink &messages) { m_messages = &messages; }
+    // Where "Save As..." and "Log to File..." report a failed write; the menu offers them
+    // only once it is set.
+    void setMessageSink(MessageSink &messages);
+    // The log holds received bytes, one a character: its files hold them as received, byte
+    // for byte, rather than as UTF-8.
+    void setReceivedBytes(bool bytes) { m_receivedBytes = bytes; }
 
-    // The log's whole text as it holds it, UTF-8, with the times when they are shown.
-    // Throws AppError naming the file when it cannot be written, and leaves it as it was.
+    // The log's whole text as the box shows its lines, each ended as it came, with the
+    // times when they are shown. Throws AppError naming the file when it cannot be written,
+    // and leaves it as it was.
     void saveTo(const QString &fileName) const;
+    // From now on, what the log gains is appended to the file, with its times; a failed
+    // write stops it and is reported to the message sink.
+    void logToFile(const QString &fileName);
+    void stopLogging();
+    // The file being logged to; empty when none.
+    QString loggingTo() const;
+
+    // Whether new text brings the end into view; see LogHold.
+    bool following() const;
+    void follow();
+    // The find bar, made when first opened.
+    void openFind();
+    FindBar *findBar() const { return m_findBar; }
+    // Selects a stretch of the log and brings it into view, as a find does.
+    void showHit(qint64 from, qint64 to);
+    // The first position on screen.
+    qint64 firstVisiblePosition() const;
+    // The hits on screen that the box marks, as in visibleRows(): (row, first column, end column).
+    QList<QList<int>> visibleHits() const;
 
     // A line's text as the box shows it.
     static QString shownText(QStringView text);
@@ -131,7 +167,13 @@ private:
     void startRow(qint64 position);
     void updateScrollBar(bool toEnd);
     void announceNewText();
+    void buildActions();
+    void updateActions();
     void saveAs();
+    void chooseLogFile();
+    void placeFindBar();
+    const LogSearch *highlighted() const;
+    std::vector<qint64> hitsOnScreen() const;
 
     qreal advance(char16_t c) const;
     qint64 rowEnd(qsizetype row) const;
@@ -143,6 +185,8 @@ private:
     LaidOutRow layOutRow(qsizetype row) const;
     Run makeRun(qreal x, qreal width, bool marked, const QString &text) const;
     void drawRow(QPainter &painter, const LaidOutRow &row, int top) const;
+    void drawHits(QPainter &painter, const LaidOutRow &row, int top,
+                  const std::vector<qint64> &hits, qsizetype length) const;
     void drawTime(QPainter &painter, qsizetype row, int top) const;
 
     static constexpr int Margin = 4;
@@ -152,8 +196,17 @@ private:
     Wrap m_wrap = Wrap::AtBlanks;
     bool m_followsEnd = true;
     bool m_timesShown = false;
+    bool m_receivedBytes = false;
     int m_gutterWidth = 0; // left of the text, while times are shown
     MessageSink *m_messages = nullptr;
+    LogHold *m_hold;
+    FindBar *m_findBar = nullptr;
+    std::unique_ptr<LogFileWriter> m_fileWriter;
+    struct Actions
+    {
+        QAction *copy, *selectAll, *find, *findNext, *findPrevious, *saveAs, *logToFile,
+            *stopLogging, *showTimes, *follow;
+    } m_actions{};
 
     // Where each row starts; the text before m_wrapped is wrapped. The last row is open:
     // m_rowWidth is its width so far, m_breakAt where it may break (after a blank) and
@@ -164,6 +217,8 @@ private:
     qint64 m_breakAt = -1;
     qreal m_breakWidth = 0;
     bool m_afterBlank = false;
+    qint64 m_hexFrom = -1; // where a quoted run of hex digits began, while it goes on
+    qreal m_lastWidth = 0; // of the last character wrapped
     qreal m_wrapWidth = 0;
     std::array<qreal, 256> m_advances{}; // each Latin-1 character as shown
     std::array<quint32, 256> m_glyphs{}; // its glyph, 0 where the font has none

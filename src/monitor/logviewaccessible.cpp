@@ -3,6 +3,7 @@
 #include "logview.h"
 #include "textlog.h"
 
+#include <QAction>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -20,6 +21,16 @@ QChar spoken(QChar c)
     if (c.unicode() == 0x7F)
         return QChar(DeletePicture);
     return c;
+}
+
+// "Save As..." and "&Copy" as an action's name: "Save As", "Copy".
+QString actionName(const QAction *action)
+{
+    QString name = action->text();
+    name.remove(u'&');
+    if (name.endsWith(QLatin1String("...")))
+        name.chop(3);
+    return name;
 }
 
 QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
@@ -163,7 +174,7 @@ bool LogViewAccessible::boundsAt(int offset, QAccessible::TextBoundaryType bound
         // A log line, with its end.
         const qsizetype line = log->lineAt(begin() + offset);
         *start = int(log->lineStart(line) - begin());
-        *end = int(log->lineEnd(line) - begin()) + (log->lineClosed(line) ? 1 : 0);
+        *end = int(log->lineNext(line) - begin());
         return true;
     }
     case QAccessible::WordBoundary:
@@ -171,7 +182,7 @@ bool LogViewAccessible::boundsAt(int offset, QAccessible::TextBoundaryType bound
         // Looked for within the line, so a long log costs no more than a long line.
         const qsizetype line = log->lineAt(begin() + offset);
         const int lineStart = int(log->lineStart(line) - begin());
-        const QString lineText = text(lineStart, int(log->lineEnd(line) - begin()) + 1);
+        const QString lineText = text(lineStart, int(log->lineNext(line) - begin()));
         QTextBoundaryFinder finder(finderType(boundaryType), lineText);
         finder.setPosition(offset - lineStart);
         const qsizetype at = finder.position();
@@ -250,4 +261,43 @@ QString LogViewAccessible::attributes(int offset, int *startOffset, int *endOffs
     *startOffset = 0;
     *endOffset = characterCount();
     return QString();
+}
+
+QAction *LogViewAccessible::actionNamed(const QString &name) const
+{
+    for (QAction *action : view()->actions()) {
+        if (actionName(action) == name)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList LogViewAccessible::actionNames() const
+{
+    QStringList names = QAccessibleWidget::actionNames();
+    for (const QAction *action : view()->actions()) {
+        if (action->isEnabled())
+            names.append(actionName(action));
+    }
+    return names;
+}
+
+void LogViewAccessible::doAction(const QString &actionName)
+{
+    QAction *action = actionNamed(actionName);
+    if (!action)
+        return QAccessibleWidget::doAction(actionName);
+    if (action->isEnabled())
+        action->trigger();
+}
+
+QStringList LogViewAccessible::keyBindingsForAction(const QString &actionName) const
+{
+    const QAction *action = actionNamed(actionName);
+    if (!action)
+        return QAccessibleWidget::keyBindingsForAction(actionName);
+    QStringList keys;
+    for (const QKeySequence &key : action->shortcuts())
+        keys.append(key.toString(QKeySequence::NativeText));
+    return keys;
 }

@@ -7,9 +7,12 @@ class TextLog;
 
 // What a screen reader gets of a log box: its name, and its text through the text
 // interface, read from the log itself rather than from a copy. Offsets count from the
-// oldest text kept; every line ends in a line feed but an open last one. Control
+// oldest text kept; every line but an open last one ends as it came (LF, CR or CR LF). Control
 // characters come as their Unicode control pictures, which a screen reader names, and a
 // line break inside a line given whole as a blank.
+//
+// Its actions are the entries of the box's context menu (which screen readers cannot reach),
+// by their text without the dots, each with its key.
 class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
@@ -44,8 +47,13 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
+    QStringList actionNames() const override;
+    void doAction(const QString &actionName) override;
+    QStringList keyBindingsForAction(const QString &actionName) const override;
+
 private:
     LogView *view() const;
+    QAction *actionNamed(const QString &name) const;
     qint64 begin() const;
     // The stretch of the given kind that holds the offset, as offsets; false if none does.
     bool boundsAt(int offset, QAccessible::TextBoundaryType boundaryType, int *start,

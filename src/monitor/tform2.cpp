@@ -2,16 +2,17 @@
 
 #include "colorpanel.h"
 #include "colors.h"
-#include "fixedwindow.h"
 #include "logview.h"
 #include "pagestore.h"
 #include "session.h"
 #include "textlog.h"
 #include "widgetnames.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QStringDecoder>
 #include <limits>
 
@@ -66,6 +67,15 @@ QLabel *sideLabel(QWidget *parent, const QString &name, const QString &caption, 
     return label;
 }
 
+// Where the window keeps its size and place among the program's settings.
+const QString GeometryKey = QStringLiteral("MONITOR/geometry");
+
+// Settings are the program's own: a program that has not named itself (a test) keeps none.
+bool haveSettings()
+{
+    return !QCoreApplication::organizationName().isEmpty();
+}
+
 // A file's text as one run of lines, however large: nothing drops from it.
 TextLog::Limits wholeText()
 {
@@ -78,22 +88,79 @@ TForm2::TForm2(Session &session, QWidget *parent)
     : QWidget(parent), m_session(session), m_dataText(wholeText())
 {
     setObjectName(QStringLiteral("Form2"));
-    makeFixedWindow(this, QStringLiteral("MONITOR"), ClientWidth, ClientHeight);
+    setWindowTitle(QStringLiteral("MONITOR"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    resize(ClientWidth, ClientHeight);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     m_panel = named(new ColorPanel(QString(), Colors::silver(), this), QStringLiteral("Panel13"),
                     QStringLiteral("MONITOR panel"));
-    m_panel->setGeometry(0, 0, ClientWidth, ClientHeight);
     buildLogs();
     buildDataPanel();
+    layOut();
+    restoreSize();
     connect(&m_session.pageStore(), &PageStore::changed, this,
             [this] { loadDataText(m_session.pageStore().fileName()); });
+}
+
+TForm2::~TForm2()
+{
+    if (isVisible())
+        keepSize();
+}
+
+// The designed places, with the room gained (or lost) shared out: the left logs take half
+// the width, the RX text log the rest; the TX and RX hex logs half the height each.
+void TForm2::layOut()
+{
+    const int dx = width() - ClientWidth;
+    const int dy = height() - ClientHeight;
+    const int left = dx / 2;
+    const int top = dy / 2;
+    m_panel->setGeometry(rect());
+    m_txLogView->setGeometry(59, 16, 310 + left, 186 + top);
+    m_label7->move(22, 216 + top);
+    m_clearHex->move(11, 238 + top);
+    m_rxHexLogView->setGeometry(59, 208 + top, 310 + left, 185 + dy - top);
+    m_rxTextLogView->setGeometry(375 + left, 16, 314 + dx - left, 377 + dy);
+    m_clearText->move(695 + dx, 183 + top);
+    m_panel14->move(983 + dx, 0); // right of the client area, whatever its width
+}
+
+void TForm2::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void TForm2::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    keepSize();
+}
+
+void TForm2::restoreSize()
+{
+    if (!haveSettings())
+        return;
+    const QByteArray geometry = QSettings().value(GeometryKey).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+}
+
+void TForm2::keepSize() const
+{
+    if (haveSettings())
+        QSettings().setValue(GeometryKey, saveGeometry());
 }
 
 void TForm2::buildLogs()
 {
     sideLabel(m_panel, QStringLiteral("Label6"), QStringLiteral("TX"), QPoint(22, 16));
-    sideLabel(m_panel, QStringLiteral("Label7"), QStringLiteral("RX"), QPoint(22, 216));
+    m_label7 = sideLabel(m_panel, QStringLiteral("Label7"), QStringLiteral("RX"), QPoint(22, 216));
 
     m_txLogView = logBox(m_panel, QStringLiteral("Memo1"), QStringLiteral("MONITOR TX log"),
                          QRect(59, 16, 310, 186), true);
@@ -103,6 +170,7 @@ void TForm2::buildLogs()
         logBox(m_panel, QStringLiteral("Memo4"), QStringLiteral("MONITOR RX text log"),
                QRect(375, 16, 314, 377), false);
     m_rxTextLogView->setWrap(LogView::Wrap::BetweenCharacters); // received text is not words
+    m_rxTextLogView->setReceivedBytes(true);
     for (LogView *view : {m_txLogView, m_rxHexLogView, m_rxTextLogView})
         view->setMessageSink(m_session.messages());
     m_txLogView->showLog(m_session.txLog());
@@ -118,6 +186,8 @@ void TForm2::buildLogs()
     auto *clearText = clearButton(m_panel, QStringLiteral("Button1"), QStringLiteral("RX text log"),
                                   QRect(695, 183, 43, 49));
     m_session.connectHandler(clearText, &QPushButton::clicked, this, [this] { Button1Click(); });
+    m_clearHex = clearHex;
+    m_clearText = clearText;
 }
 
 void TForm2::buildDataPanel()
@@ -126,6 +196,7 @@ void TForm2::buildDataPanel()
     auto *panel14 = named(new ColorPanel(QStringLiteral("Panel14"), Colors::moneyGreen(), this),
                           QStringLiteral("Panel14"), QStringLiteral("Panel14"));
     panel14->setGeometry(983, 0, 121, 442);
+    m_panel14 = panel14;
     auto *panel15 = named(new ColorPanel(QString(), Colors::moneyGreen(), panel14),
                           QStringLiteral("Panel15"), QStringLiteral("DATA"));
     panel15->setGeometry(1, 1, 119, 24);
@@ -149,7 +220,8 @@ void TForm2::buildDataPanel()
 }
 
 // Read a piece at a time, so that the whole text is never held twice. UTF-16 and UTF-32
-// are known by their byte-order mark, anything else reads as UTF-8.
+// are known by their byte-order mark, anything else reads as UTF-8. The box holds the file's
+// lines, each ended by a line feed whatever ended it in the file.
 void TForm2::loadDataText(const QString &fileName)
 {
     constexpr qint64 Piece = 1 << 20;
@@ -160,8 +232,13 @@ void TForm2::loadDataText(const QString &fileName)
     QByteArray piece = file.read(Piece);
     QStringDecoder decoder(
         QStringConverter::encodingForData(piece).value_or(QStringConverter::Utf8));
+    bool afterCr = false; // the last piece ended in a CR: an LF first belongs to it
     while (!piece.isEmpty()) {
-        const QString text = decoder(piece);
+        QString text = decoder(piece);
+        if (afterCr && text.startsWith(u'\n'))
+            text.remove(0, 1);
+        afterCr = text.endsWith(u'\r');
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
         m_dataText.appendText(text);
         piece = file.read(Piece);
     }

@@ -221,16 +221,26 @@ void tst_TextLog::wholeText_data()
     QTest::addColumn<QString>("with");
 
     QTest::newRow("empty log") << QStringList() << QString() << QString();
-    QTest::newRow("TX log with its separator line")
+    QTest::newRow("TX log with its separator line, one empty line as shown")
         << QStringList{"CH Select    : 01 00 01 20 04 04", "\n"}
-        << "CH Select    : 01 00 01 20 04 04\n\n\n"
-        << "10:00:00.000 CH Select    : 01 00 01 20 04 04\n10:00:01.000 \n\n";
+        << "CH Select    : 01 00 01 20 04 04\n\n"
+        << "10:00:00.000 CH Select    : 01 00 01 20 04 04\n10:00:01.000 \n";
     QTest::newRow("open last line has no line end")
         << QStringList{"+ 01 02 ", "+ 03 "} << " 01 02  03 "
         << "10:00:00.000  01 02  03 ";
     QTest::newRow("control and Latin-1 bytes as received")
-        << QStringList{QStringLiteral("+A\x00\xE9\r\nB")} << QStringLiteral("A\x00\xE9\nB")
-        << QStringLiteral("10:00:00.000 A\x00\xE9\n10:00:01.000 B");
+        << QStringList{QStringLiteral("+A\x00\xE9\r\nB")} << QStringLiteral("A\x00\xE9\r\nB")
+        << QStringLiteral("10:00:00.000 A\x00\xE9\r\n10:00:01.000 B");
+    QTest::newRow("CR LF, lone CR and LF as received")
+        << QStringList{"+first line\r\nsecond\rthird\n"} << "first line\r\nsecond\rthird\n"
+        << "10:00:00.000 first line\r\n10:00:01.000 second\r10:00:02.000 third\n";
+    QTest::newRow("CR LF split across receptions")
+        << QStringList{"+AB\r", "+\nCD\r", "+\r"} << "AB\r\nCD\r\r"
+        << "10:00:00.000 AB\r\n10:00:01.000 CD\r10:00:02.000 \r";
+    QTest::newRow("a line given whole closes run-on text with a line feed")
+        << QStringList{"+ 01 ", "PeerIP 127.0.0.1 Error Message : \"a\r\nb\""}
+        << " 01 \nPeerIP 127.0.0.1 Error Message : \"ab\"\n"
+        << "10:00:00.000  01 \n10:00:01.000 PeerIP 127.0.0.1 Error Message : \"ab\"\n";
 }
 
 void tst_TextLog::wholeText()
@@ -250,6 +260,18 @@ void tst_TextLog::wholeText()
     }
     QCOMPARE(log.wholeText(TextLog::Times::Without), without);
     QCOMPARE(log.wholeText(TextLog::Times::With), with);
+
+    // From any position on, the rest of the same text: what a file that follows the log
+    // gets, piece by piece.
+    for (qint64 from = log.beginPosition(); from < log.endPosition(); ++from) {
+        const QString rest = log.fileText(from, TextLog::Times::With);
+        QVERIFY2(with.endsWith(rest), qPrintable(QString::number(from)));
+    }
+    // Line ends are counted apart from the lines' text.
+    qsizetype chars = 0;
+    for (const QString &line : log.lines())
+        chars += line.size();
+    QCOMPARE(log.charCount(), chars);
 }
 
 QTEST_GUILESS_MAIN(tst_TextLog)

@@ -1,11 +1,16 @@
 #include "conversion.h"
+#include "findbar.h"
+#include "logfilewriter.h"
+#include "logsearch.h"
 #include "logview.h"
+#include "logviewdriver.h"
 #include "permissionchecks.h"
 #include "recorders.h"
 #include "textlog.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -22,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -76,59 +82,6 @@ QByteArray contentsOf(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
 }
 
-// Right-clicks the box and picks a menu entry; a file dialog that the entry opens is
-// answered with `fileName`, and its question whether to replace the file with "Yes".
-void chooseFromMenu(LogView &view, const QString &entry, const QString &fileName = QString())
-{
-    QTimer answer;
-    bool chosen = false;
-    QPointer<QFileDialog> accepted;
-    // Each answer runs from a timer of its own: the dialog it opens runs its own event loop,
-    // and this timer must go on firing meanwhile.
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            if (chosen)
-                return;
-            for (QAction *action : menu->actions()) {
-                if (action->text() == entry) {
-                    chosen = true;
-                    menu->setActiveAction(action);
-                    QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
-                    return;
-                }
-            }
-            qFatal("no menu entry %s", qPrintable(entry));
-        }
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            if (dialog == accepted)
-                return;
-            // Typed into the name box, as a user does: selectFile() leaves the box alone while
-            // it has focus. The dialog reads its folder in a thread of its own and may clear
-            // the name when that ends: accept only once it holds the name, on a later tick.
-            if (dialog->selectedFiles() != QStringList{fileName}) {
-                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                if (!name)
-                    qFatal("the file dialog has no name box");
-                name->setText(fileName);
-                return;
-            }
-            accepted = dialog;
-            QTimer::singleShot(0, dialog, [dialog] {
-                static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
-            });
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Yes)->click(); });
-        }
-    });
-    answer.start(10);
-    const QPoint point = view.viewport()->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
-    QApplication::sendEvent(view.viewport(), &event);
-    if (!chosen)
-        qFatal("the context menu did not open");
-}
-
 QString hexChunk(int from, int count)
 {
     QByteArray bytes;
@@ -143,7 +96,7 @@ class tst_LogView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void showsTheEndAfterEveryAppend();
+    void followsOrHolds();
     void takesInAppendsOncePerFrame();
     void wrapsALineAsOneParagraph_data();
     void wrapsALineAsOneParagraph();
@@ -157,23 +110,72 @@ private Q_SLOTS:
     void savesTheWholeText_data();
     void savesTheWholeText();
     void refusesAnUnwritableFolder();
+    void everyMenuEntryHasItsKey();
+    void keysDoWhatTheMenuDoes();
+    void findBarFindsAndCounts();
+    void screenReadersReachEveryEntry();
+    void logsToAFileFromTheMenu();
 };
 
-void tst_LogView::showsTheEndAfterEveryAppend()
+// A box follows what arrives until the user scrolls back; then it holds still, and a mark says
+// what waits below. Back at the end, End, or the mark, and it follows again.
+void tst_LogView::followsOrHolds()
 {
-    ShownLog shown;
+    TextLog::Limits limits;
+    limits.maxLines = 600;
+    ShownLog shown(limits);
     shown.appendLines(0, 500);
     QTRY_COMPARE(lastRow(shown.view), QStringLiteral("line 499"));
+    QVERIFY(shown.view.following());
+    QToolButton *mark = shown.view.findChild<QToolButton *>(QStringLiteral("followMark"));
+    QVERIFY(mark);
+    QVERIFY(!mark->isVisible());
 
-    // Scrolled back by the user, the next append brings the end into view again.
-    shown.view.verticalScrollBar()->setValue(0);
-    QCOMPARE(shown.view.visibleRows().first(), QStringLiteral("line 0"));
+    // Scrolled back a few pages by the user: new text and the oldest going leave the rows on
+    // screen where they are.
+    shown.view.setFocus();
+    for (int i = 0; i < 15; ++i)
+        QTest::keyClick(&shown.view, Qt::Key_PageUp);
+    QVERIFY(!shown.view.following());
+    const QStringList held = shown.view.visibleRows();
+    const int top = held.first().mid(5).toInt();
+    QVERIFY2(top > 100 && top < 450, qPrintable(held.first())); // beyond what is dropped
+    shown.appendLines(500, 650);
     shown.log.appendText(QStringLiteral(" 01 02 "));
+    QTRY_VERIFY(!shown.view.framePending());
+    QCOMPARE(shown.view.visibleRows(), held);
+    QVERIFY(mark->isVisible());
+    QCOMPARE(mark->text(), QStringLiteral("\u25BC 151 new lines below"));
+
+    // The mark follows again.
+    QTest::mouseClick(mark, Qt::LeftButton);
+    QVERIFY(shown.view.following());
+    QCOMPARE(lastRow(shown.view), QStringLiteral(" 01 02 "));
+    QVERIFY(!mark->isVisible());
     shown.log.appendText(QStringLiteral(" 03 "));
     QTRY_COMPARE(lastRow(shown.view), QStringLiteral(" 01 02  03 "));
-    QCOMPARE(shown.view.verticalScrollBar()->value(), shown.view.verticalScrollBar()->maximum());
 
+    // So do End, and scrolling back down to the end.
+    const auto holdAndThen = [&](const std::function<void()> &back) {
+        QTest::keyClick(&shown.view, Qt::Key_PageUp);
+        QVERIFY(!shown.view.following());
+        shown.appendLines(0, 1);
+        QTRY_VERIFY(!shown.view.framePending());
+        QCOMPARE(mark->text(), QStringLiteral("\u25BC 1 new line below"));
+        QVERIFY(lastRow(shown.view) != QStringLiteral("line 0"));
+        back();
+        QVERIFY(shown.view.following());
+        QCOMPARE(lastRow(shown.view), QStringLiteral("line 0"));
+    };
+    holdAndThen([&] { QTest::keyClick(&shown.view, Qt::Key_End); });
+    holdAndThen([&] {
+        shown.view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    });
+
+    // Emptied, it follows.
+    QTest::keyClick(&shown.view, Qt::Key_PageUp);
     shown.log.clear();
+    QVERIFY(shown.view.following());
     QVERIFY(shown.view.visibleRows().isEmpty());
 }
 
@@ -395,23 +397,23 @@ void tst_LogView::givesItsTextToScreenReaders()
     QVERIFY(box->state().readOnly && box->state().multiLine);
     QAccessibleTextInterface *text = box->textInterface();
     QVERIFY(text);
-    const QString all = QString::fromUtf8("AB\nx\u2400y\n \ntail");
+    const QString all = QString::fromUtf8("AB\r\nx\u2400y\n \ntail"); // line ends as they came
     QCOMPARE(text->characterCount(), all.size());
     QCOMPARE(text->text(0, text->characterCount()), all);
 
     int start = -1, end = -1;
-    QCOMPARE(text->textAtOffset(4, QAccessible::LineBoundary, &start, &end),
+    QCOMPARE(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end),
              QString::fromUtf8("x\u2400y\n"));
-    QCOMPARE((QList<int>{start, end}), (QList<int>{3, 7}));
-    QCOMPARE(text->textAfterOffset(4, QAccessible::LineBoundary, &start, &end),
+    QCOMPARE((QList<int>{start, end}), (QList<int>{4, 8}));
+    QCOMPARE(text->textAfterOffset(5, QAccessible::LineBoundary, &start, &end),
              QStringLiteral(" \n"));
-    QCOMPARE(text->textBeforeOffset(4, QAccessible::LineBoundary, &start, &end),
-             QStringLiteral("AB\n"));
+    QCOMPARE(text->textBeforeOffset(5, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("AB\r\n"));
     QCOMPARE(text->textAtOffset(all.size(), QAccessible::LineBoundary, &start, &end),
              QStringLiteral("tail"));
 
     // Selecting through the interface selects in the box, and the other way round.
-    text->setSelection(0, 3, 6);
+    text->setSelection(0, 4, 7);
     QCOMPARE(shown.view.selectedText(), QStringLiteral("x<00>y"));
     shown.view.selectAll();
     QCOMPARE(text->selectionCount(), 1);
@@ -464,18 +466,20 @@ void tst_LogView::savesTheWholeText_data()
     QTest::addColumn<bool>("timesShown");
     QTest::addColumn<QByteArray>("expected");
 
-    const QByteArray text = QByteArrayLiteral("CH Select    : 01 00 01 20 04 04\n\n\n"
-                                              "A\x00\xC3\xA9<1B>\x1B\n"
+    const QByteArray text = QByteArrayLiteral("CH Select    : 01 00 01 20 04 04\n\n"
+                                              "A\x00\xC3\xA9<1B>\x1B\r\n"
                                               " 01 02  03 ");
     QTest::newRow("without times") << false << text;
     QTest::newRow("with times") << true
                                 << QByteArrayLiteral(
                                        "08:30:01.001 CH Select    : 01 00 01 20 04 04\n"
-                                       "08:30:02.001 \n\n"
-                                       "08:30:03.001 A\x00\xC3\xA9<1B>\x1B\n"
+                                       "08:30:02.001 \n"
+                                       "08:30:03.001 A\x00\xC3\xA9<1B>\x1B\r\n"
                                        "08:30:04.001  01 02  03 ");
 }
 
+// The file holds the lines the box shows, each with its time when times are shown; a
+// received line keeps its own end (here CR LF).
 void tst_LogView::savesTheWholeText()
 {
     QFETCH(bool, timesShown);
@@ -485,6 +489,7 @@ void tst_LogView::savesTheWholeText()
     TextLog::Limits limits;
     limits.maxLines = 4;
     ShownLog shown(limits);
+    shown.view.resize(600, 300); // every line on one row
     int second = 0;
     shown.log.setClock([&second] { return at(8, 30, second++, 1); });
     shown.log.appendLine(QStringLiteral("dropped"));
@@ -506,8 +511,17 @@ void tst_LogView::savesTheWholeText()
 
     chooseFromMenu(shown.view, QStringLiteral("Save As..."), fileName);
     QCOMPARE(messages.errors, QStringList());
-    QCOMPARE(contentsOf(fileName), expected);
+    const QByteArray saved = contentsOf(fileName);
+    QCOMPARE(saved, expected);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"monitor log.txt"});
+
+    // Line by line, the file against the screen.
+    QTRY_VERIFY(!shown.view.framePending());
+    QStringList savedLines;
+    for (const QString &line :
+         QString::fromUtf8(saved).split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        savedLines.append(LogView::shownText(line));
+    QCOMPARE(savedLines, allRows(shown.view));
 }
 
 void tst_LogView::refusesAnUnwritableFolder()
@@ -539,6 +553,242 @@ void tst_LogView::refusesAnUnwritableFolder()
              qPrintable(messages.errors[0]));
     QCOMPARE(contentsOf(fileName), QByteArray("what the user had\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
+}
+
+void tst_LogView::everyMenuEntryHasItsKey()
+{
+    ShownLog shown;
+    RecordingMessages messages;
+    shown.view.setMessageSink(messages);
+    shown.appendLines(0, 3);
+    QCOMPARE(menuEntries(shown.view),
+             (QStringList{"&Copy\tCtrl+C", "Select &All\tCtrl+A", "&Find...\tCtrl+F",
+                          "Find &Next\tF3", "Find Pre&vious\tShift+F3", "Save As...\tCtrl+S",
+                          "Log to File...\tCtrl+L", "Stop Logging\tCtrl+Shift+L",
+                          "Show Times\tCtrl+T", "Follow New Lines\tEnd"}));
+}
+
+void tst_LogView::keysDoWhatTheMenuDoes()
+{
+    ShownLog shown;
+    RecordingMessages messages;
+    shown.view.setMessageSink(messages);
+    shown.appendLines(0, 300);
+    QTRY_VERIFY(!shown.view.framePending());
+    shown.view.activateWindow();
+    shown.view.setFocus();
+    QVERIFY(shown.view.hasFocus());
+
+    QTest::keyClick(&shown.view, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(shown.view.timesShown());
+    QTest::keyClick(&shown.view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(shown.view.selectedText(), shown.log.lines().join(u'\n'));
+    QTest::keyClick(&shown.view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown.log.lines().join(u'\n'));
+    QTest::keyClick(&shown.view, Qt::Key_PageUp);
+    QVERIFY(!shown.view.following());
+    QTest::keyClick(&shown.view, Qt::Key_End);
+    QVERIFY(shown.view.following());
+
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+    answerDialogs([&] { QTest::keyClick(&shown.view, Qt::Key_S, Qt::ControlModifier); },
+                  QString(), saved);
+    QCOMPARE(contentsOf(saved), shown.log.wholeText(TextLog::Times::With).toUtf8());
+
+    const QString logged = dir.filePath(QStringLiteral("logged.log"));
+    QApplication::setActiveWindow(&shown.view); // back from the dialog
+    shown.view.setFocus();
+    answerDialogs([&] { QTest::keyClick(&shown.view, Qt::Key_L, Qt::ControlModifier); },
+                  QString(), logged);
+    QCOMPARE(shown.view.loggingTo(), logged);
+    QApplication::setActiveWindow(&shown.view);
+    shown.view.setFocus();
+    QTest::keyClick(&shown.view, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(shown.view.loggingTo(), QString());
+
+    QTest::keyClick(&shown.view, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(shown.view.findBar() && shown.view.findBar()->isVisible());
+    QVERIFY(shown.view.findBar()->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(messages.errors, QStringList());
+}
+
+namespace {
+
+// Rows of the viewport's picture that hold the mark of a hit, or the selection (the hit
+// shown).
+int rowsWithHits(LogView &view)
+{
+    const QColor selection = view.palette().color(QPalette::Highlight);
+    const QImage image = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int rowHeight = view.fontMetrics().lineSpacing();
+    int rows = 0;
+    for (int top = 4; top + rowHeight <= image.height(); top += rowHeight) {
+        bool marked = false;
+        for (int x = 0; x < image.width() && !marked; ++x)
+            marked = image.pixelColor(x, top + 1) == QColor(0xFF, 0xE0, 0x70) ||
+                     image.pixelColor(x, top + 1) == selection;
+        rows += marked ? 1 : 0;
+    }
+    return rows;
+}
+
+} // namespace
+
+void tst_LogView::findBarFindsAndCounts()
+{
+    ShownLog shown;
+    for (int i = 0; i < 300; ++i)
+        shown.log.appendLine(i % 3 == 0 ? QStringLiteral("PeerIP 127.0.0.1 Error %1").arg(i)
+                                        : QStringLiteral("CH Select    : %1").arg(i));
+    QTRY_VERIFY(!shown.view.framePending());
+    shown.view.activateWindow();
+    shown.view.setFocus();
+    shown.view.verticalScrollBar()->setValue(0);
+    QTest::keyClick(&shown.view, Qt::Key_F, Qt::ControlModifier);
+    FindBar *bar = shown.view.findBar();
+    auto *text = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
+    QVERIFY(text && text->hasFocus());
+
+    // Match case off: "error" finds "Error"; the first hit from the top is selected.
+    QTest::keyClicks(text, QStringLiteral("error 1"));
+    QCOMPARE(shown.view.selectedText(), QStringLiteral("Error 1"));
+    QTRY_COMPARE(bar->status(), QStringLiteral("1 of 36")); // 12, 15, 18, 102 ... 198
+    // Every hit on screen is marked.
+    QTRY_VERIFY(!shown.view.visibleHits().isEmpty());
+    QCOMPARE(rowsWithHits(shown.view), shown.view.visibleHits().size());
+    for (const QList<int> &hit : shown.view.visibleHits()) {
+        const QString row = shown.view.visibleRows().at(hit[0]);
+        QCOMPARE(row.mid(hit[1], hit[2] - hit[1]).toLower(), QStringLiteral("error 1"));
+    }
+
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(bar->status(), QStringLiteral("2 of 36"));
+    QTest::keyClick(text, Qt::Key_F3);
+    QCOMPARE(bar->status(), QStringLiteral("3 of 36"));
+    QCOMPARE(shown.view.selectedText(), QStringLiteral("Error 1"));
+    QTest::keyClick(text, Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(bar->status(), QStringLiteral("1 of 36"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier); // round the top
+    QCOMPARE(bar->status(), QStringLiteral("36 of 36"));
+    QVERIFY(!shown.view.following()); // held at the hit
+
+    // Match case on: nothing; a clear "Not found".
+    auto *matchCase = bar->findChild<QToolButton *>(QStringLiteral("matchCase"));
+    QVERIFY(!matchCase->isChecked());
+    text->setText(QStringLiteral("error"));
+    QTest::mouseClick(matchCase, Qt::LeftButton);
+    QCOMPARE(bar->status(), QStringLiteral("Not found"));
+    QTRY_VERIFY(shown.view.visibleHits().isEmpty());
+    QVERIFY(text->palette().color(QPalette::Base) != shown.view.palette().color(QPalette::Base));
+
+    // New text is counted as it arrives.
+    QTest::keyClicks(text, QStringLiteral("x"));
+    QCOMPARE(bar->status(), QStringLiteral("Not found"));
+    shown.log.appendLine(QStringLiteral("errorx"));
+    QTest::keyClick(text, Qt::Key_F3);
+    QTRY_COMPARE(bar->status(), QStringLiteral("1 of 1"));
+    // A hit shown at the very end holds the box there too.
+    QVERIFY(!shown.view.following());
+    const QStringList atHit = shown.view.visibleRows();
+    shown.log.appendLine(QStringLiteral("one more"));
+    QTRY_VERIFY(!shown.view.framePending());
+    QCOMPARE(shown.view.visibleRows(), atHit);
+
+    // Escape closes it and gives the focus back to the box.
+    QTest::keyClick(text, Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(shown.view.hasFocus());
+    QVERIFY(shown.view.visibleHits().isEmpty());
+}
+
+void tst_LogView::screenReadersReachEveryEntry()
+{
+    ShownLog shown;
+    shown.view.setAccessibleName(QStringLiteral("MONITOR TX log"));
+    RecordingMessages messages;
+    shown.view.setMessageSink(messages);
+    shown.appendLines(0, 300);
+    QTRY_VERIFY(!shown.view.framePending());
+
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(&shown.view)->actionInterface();
+    QVERIFY(actions);
+    for (const char *name : {"Copy", "Select All", "Find", "Save As", "Log to File", "Show Times",
+                             "Follow New Lines"})
+        QVERIFY2(actions->actionNames().contains(QLatin1String(name)), name);
+    QCOMPARE(actions->keyBindingsForAction(QStringLiteral("Show Times")), QStringList{"Ctrl+T"});
+    actions->doAction(QStringLiteral("Show Times"));
+    QVERIFY(shown.view.timesShown());
+    actions->doAction(QStringLiteral("Find"));
+    FindBar *bar = shown.view.findBar();
+    QVERIFY(bar && bar->isVisible());
+
+    // The find bar's controls, by name, and what pressing them does.
+    const auto accessible = [bar](const char *objectName) {
+        QObject *object = bar->findChild<QObject *>(QLatin1String(objectName));
+        return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+    };
+    QCOMPARE(accessible("findText")->text(QAccessible::Name), QStringLiteral("Find in MONITOR TX log"));
+    QCOMPARE(accessible("findPrevious")->text(QAccessible::Name), QStringLiteral("Previous hit"));
+    QCOMPARE(accessible("closeFind")->text(QAccessible::Name), QStringLiteral("Close find bar"));
+    accessible("findText")->editableTextInterface()->insertText(0, QStringLiteral("line 29"));
+    QCOMPARE(bar->status(), QString()); // typed by a program: no find yet
+    auto *text = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
+    QTest::keyClick(text, Qt::Key_End); // then the user types on
+    QTest::keyClicks(text, QStringLiteral("9"));
+    QCOMPARE(shown.view.selectedText(), QStringLiteral("line 299"));
+    QAccessibleInterface *matchCase = accessible("matchCase");
+    QCOMPARE(matchCase->text(QAccessible::Name), QStringLiteral("Match case"));
+    matchCase->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(bar->search().caseSensitivity() == Qt::CaseSensitive);
+    QTest::keyClick(text, Qt::Key_Backspace); // the same place: the start of "line 299"
+    QTRY_COMPARE(bar->status(), QStringLiteral("11 of 11")); // 29, 290 ... 299
+    accessible("findNext")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(bar->status(), QStringLiteral("1 of 11"));
+    QCOMPARE(shown.view.firstVisiblePosition() <= shown.view.selectionStart(), true);
+
+    // The mark of a hold follows again when pressed.
+    shown.appendLines(300, 310);
+    QTRY_VERIFY(!shown.view.framePending());
+    QAccessibleInterface *mark =
+        QAccessible::queryAccessibleInterface(shown.view.findChild<QToolButton *>(QStringLiteral("followMark")));
+    QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Follow new lines"));
+    QCOMPARE(mark->text(QAccessible::Description), QStringLiteral("10 new lines below"));
+    mark->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(shown.view.following());
+    QTRY_VERIFY(lastRow(shown.view).endsWith(QStringLiteral(" line 309")));
+
+    accessible("closeFind")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!bar->isVisible());
+}
+
+void tst_LogView::logsToAFileFromTheMenu()
+{
+    ShownLog shown;
+    RecordingMessages messages;
+    shown.view.setMessageSink(messages);
+    int second = 0;
+    shown.log.setClock([&second] { return at(9, 15, second++, 0); });
+    shown.log.appendLine(QStringLiteral("before"));
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("tx.log"));
+
+    chooseFromMenu(shown.view, QStringLiteral("Log to File..."), fileName);
+    QCOMPARE(shown.view.loggingTo(), fileName);
+    QVERIFY(menuEntries(shown.view).contains(QStringLiteral("Stop Logging\tCtrl+Shift+L")));
+    shown.log.appendLine(QStringLiteral("CH Select    : 01 00 01 20 04 04"));
+    shown.log.appendLine(QStringLiteral("\n"));
+    const QByteArray expected = "09:15:01.000 CH Select    : 01 00 01 20 04 04\n09:15:02.000 \n";
+    QTRY_COMPARE(contentsOf(fileName), expected);
+
+    chooseFromMenu(shown.view, QStringLiteral("Stop Logging"));
+    QCOMPARE(shown.view.loggingTo(), QString());
+    shown.log.appendLine(QStringLiteral("after"));
+    QTest::qWait(2 * LogFileWriter::HandOverMs);
+    QCOMPARE(contentsOf(fileName), expected);
+    QCOMPARE(messages.errors, QStringList());
 }
 
 QTEST_MAIN(tst_LogView)

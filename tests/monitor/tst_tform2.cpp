@@ -1,6 +1,7 @@
 #include "frames.h"
 #include "hex.h"
 #include "logview.h"
+#include "logviewdriver.h"
 #include "mainwindowbench.h"
 #include "netrig.h"
 #include "seriallink.h"
@@ -8,12 +9,16 @@
 #include "tform2.h"
 #include "udplink.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QFontMetricsF>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
@@ -61,12 +66,19 @@ private Q_SLOTS:
     void serialReceiveWrapsBetweenBytes();
     void datagramGivesOneLine_data();
     void datagramGivesOneLine();
+    void datagramBytesWrapWhole_data();
+    void datagramBytesWrapWhole();
     void txLogCompleteWhenOpened();
+    void savesWhatTheScreenShows_data();
+    void savesWhatTheScreenShows();
     void clearButtonEmptiesOnlyItsLog_data();
     void clearButtonEmptiesOnlyItsLog();
     void dataBoxShowsTheStoreWhole_data();
     void dataBoxShowsTheStoreWhole();
     void dataBoxLaysOutOnlyWhatIsSeen();
+    void resizesWithTheLogsTakingTheRoom_data();
+    void resizesWithTheLogsTakingTheRoom();
+    void remembersItsSizeAndPlace();
 };
 
 void tst_TForm2::serialReceiveFillsBothLogs()
@@ -186,6 +198,58 @@ void tst_TForm2::datagramGivesOneLine()
     QVERIFY(bench.messages.errors.isEmpty());
 }
 
+void tst_TForm2::datagramBytesWrapWhole_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("address"); // of the sender: moves where the bytes begin
+
+    QTest::newRow("7 bytes, on the first row") << 7 << "127.0.0.1";
+    QTest::newRow("60 bytes") << 60 << "127.0.0.1";
+    QTest::newRow("60 bytes, one more digit before them") << 60 << "127.0.0.10";
+    QTest::newRow("61 bytes") << 61 << "127.0.0.1";
+    QTest::newRow("300 bytes, many rows") << 300 << "127.0.0.1";
+}
+
+// A datagram's bytes are one run of hex digits: rows end between two bytes, and are full.
+void tst_TForm2::datagramBytesWrapWhole()
+{
+    QFETCH(int, size);
+    QFETCH(QString, address);
+
+    Bench bench;
+    bench.connectUdp();
+    bench.monitor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(address), 0));
+    QByteArray datagram(size, '\0');
+    for (int i = 0; i < size; ++i)
+        datagram[i] = char(i * 7 + 0xB);
+    sender.writeDatagram(datagram, QHostAddress::LocalHost, bench.session().udp().boundPort());
+    QTRY_COMPARE(bench.session().rxHexLog().lineCount(), 1);
+    LogView *box = bench.memo("Memo2");
+    QTRY_VERIFY(!box->framePending());
+
+    const QString line = bench.session().rxHexLog().lines().first();
+    const QStringList rows = allRows(*box);
+    QCOMPARE(rows.join(QString()), line);
+    const qsizetype hexFrom = line.indexOf(u'"') + 1;
+    QCOMPARE(line.mid(hexFrom, 2 * size), QString::fromLatin1(datagram.toHex().toUpper()));
+    const QFontMetricsF metrics(box->font());
+    const qreal width = box->viewport()->width() - 8; // inside the margins
+    qsizetype rowEnd = 0;
+    for (qsizetype i = 0; i + 1 < rows.size(); ++i) {
+        rowEnd += rows[i].size();
+        const QString where = rows[i] + QStringLiteral(" | ") + rows[i + 1];
+        if (rowEnd > hexFrom && rowEnd < hexFrom + 2 * size) {
+            QVERIFY2((rowEnd - hexFrom) % 2 == 0, qPrintable(where));
+            QVERIFY2(metrics.horizontalAdvance(rows[i] + rows[i + 1].left(2)) > width,
+                     qPrintable(where));
+        }
+    }
+    QVERIFY(rows.size() >= 1 + 2 * size * metrics.horizontalAdvance(u'0') / width);
+}
+
 void tst_TForm2::txLogCompleteWhenOpened()
 {
     Bench bench;
@@ -212,6 +276,73 @@ void tst_TForm2::txLogCompleteWhenOpened()
     QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
     QTRY_COMPARE(bench.memo("Memo1")->visibleRows(), (shown + QStringList{sent, QString()}));
     QCOMPARE(bench.session().txLog().lineCount(), 8);
+}
+
+void tst_TForm2::savesWhatTheScreenShows_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<bool>("timesShown");
+
+    QTest::newRow("TX log") << "Memo1" << false;
+    QTest::newRow("TX log with times") << "Memo1" << true;
+    QTest::newRow("RX text log: CR LF, lone CR, LF") << "Memo4" << false;
+}
+
+// Saved with Ctrl+S, a log's file holds line for line what the box shows; the RX text log's
+// holds the bytes as received.
+void tst_TForm2::savesWhatTheScreenShows()
+{
+    QFETCH(QString, memo);
+    QFETCH(bool, timesShown);
+
+    Bench bench;
+    const bool received = memo == QLatin1String("Memo4");
+    const QByteArray bytes = "first line\r\nsecond\rthird\nK\x1B\xE9\r";
+    if (received) {
+        bench.connectSerial();
+        bench.pty.writeMaster(bytes);
+        QTRY_COMPARE(bench.session().rxTextLog().lineCount(), 4);
+        bench.pty.writeMaster("\nlast");
+        QTRY_COMPARE(bench.session().rxTextLog().lineCount(), 5);
+    } else {
+        bench.connectUdp();
+        auto *comForm = control<QPushButton>(&bench.form(), QStringLiteral("Button7"));
+        for (int i = 0; i < 3; ++i)
+            clickControl(comForm);
+        QCOMPARE(bench.receiver().receive(3).size(), 3);
+    }
+    bench.monitor->show();
+    bench.monitor->resize(1200, 700); // every line on one row
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    LogView *box = bench.memo(qPrintable(memo));
+    QApplication::setActiveWindow(bench.monitor);
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    if (timesShown)
+        QTest::keyClick(box, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(box->timesShown(), timesShown);
+    QTRY_VERIFY(!box->framePending());
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("saved.txt"));
+    answerDialogs([box] { QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier); }, QString(),
+                  fileName);
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    if (received)
+        QCOMPARE(saved, bytes + "\nlast");
+
+    const QString savedText = received ? QString::fromLatin1(saved) : QString::fromUtf8(saved);
+    QStringList savedLines = savedText.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (savedText.endsWith(u'\n') || savedText.endsWith(u'\r'))
+        savedLines.removeLast(); // no line after the last line end
+    for (QString &line : savedLines)
+        line = LogView::shownText(line);
+    const QStringList shown = allRows(*box);
+    QCOMPARE(savedLines, shown);
+    QCOMPARE(shown.size(), received ? 5 : 6); // three sends of a line and an empty line
+    QVERIFY(bench.messages.errors.isEmpty());
 }
 
 void tst_TForm2::clearButtonEmptiesOnlyItsLog_data()
@@ -332,6 +463,97 @@ void tst_TForm2::dataBoxLaysOutOnlyWhatIsSeen()
     QCOMPARE(rows.mid(0, 2), (QStringList{"[PAGE1]", "CH1=1"})); // from the top
     QVERIFY2(peak - before < allowedGrowthKiB, qPrintable(QString::number(peak - before)));
     QVERIFY(bench.messages.errors.isEmpty());
+}
+
+void tst_TForm2::resizesWithTheLogsTakingTheRoom_data()
+{
+    QTest::addColumn<QSize>("size"); // empty: maximised
+
+    QTest::newRow("as designed") << QSize(744, 411);
+    QTest::newRow("larger") << QSize(1201, 803);
+    QTest::newRow("smallest") << QSize(TForm2::MinimumWidth, TForm2::MinimumHeight);
+    QTest::newRow("maximised") << QSize();
+}
+
+void tst_TForm2::resizesWithTheLogsTakingTheRoom()
+{
+    QFETCH(QSize, size);
+
+    RecordingMessages messages;
+    Session session(messages);
+    TForm2 monitor(session);
+    QCOMPARE(monitor.size(), QSize(744, 411)); // opens as designed
+    QVERIFY(monitor.minimumSize() != monitor.maximumSize());
+    QVERIFY(monitor.windowFlags() & Qt::WindowMaximizeButtonHint);
+    if (size.isEmpty()) {
+        monitor.showMaximized();
+        QTRY_VERIFY(monitor.width() > 744 && monitor.height() > 411);
+        size = monitor.size();
+    } else {
+        monitor.show();
+        monitor.resize(size);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QCOMPARE(monitor.size(), size);
+
+    const auto at = [&monitor](const char *name) {
+        return control<QWidget>(&monitor, QString::fromLatin1(name))->geometry();
+    };
+    const QRect tx = at("Memo1"), hex = at("Memo2"), text = at("Memo4");
+    const int dx = size.width() - 744, dy = size.height() - 411;
+    // The logs take all the room gained, and keep the gaps between them and the edges.
+    QCOMPARE(tx.width() + text.width(), 310 + 314 + dx);
+    QCOMPARE(tx.height() + hex.height(), 186 + 185 + dy);
+    QCOMPARE(text.height(), 377 + dy);
+    QVERIFY(std::abs(tx.width() - text.width() + 4) <= 1); // the halves stay as designed
+    QCOMPARE(text.left() - tx.right(), 375 - 368);
+    QCOMPARE(hex.top() - tx.bottom(), 208 - 201);
+    QCOMPARE(hex.left(), tx.left());
+    QCOMPARE(hex.width(), tx.width());
+    QCOMPARE(size.height() - hex.bottom(), 411 - 392);
+    QCOMPARE(size.height() - text.bottom(), 411 - 392);
+    // Labels and buttons beside their logs.
+    QCOMPARE(at("Label6").topLeft(), QPoint(22, 16));
+    QCOMPARE(at("Button6").topLeft(), QPoint(11, 38));
+    QCOMPARE(at("Label7").top() - hex.top(), 216 - 208);
+    QCOMPARE(at("Button7").top() - hex.top(), 238 - 208);
+    QCOMPARE(at("Button1").left() - text.right(), 695 - 688);
+    QCOMPARE(size.width() - at("Button1").right(), 744 - 737);
+    const int middle = text.top() + text.height() / 2;
+    QVERIFY(std::abs(at("Button1").center().y() - middle) <= 4);
+    QCOMPARE(at("Panel13"), QRect(QPoint(0, 0), size));
+    QVERIFY(at("Panel14").left() > size.width()); // the DATA panel stays out of sight
+}
+
+void tst_TForm2::remembersItsSizeAndPlace()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Taleno"));
+    QCoreApplication::setApplicationName(QStringLiteral("kseries-tst_tform2"));
+    const auto forget = qScopeGuard([] {
+        QSettings().clear();
+        QCoreApplication::setOrganizationName(QString());
+    });
+    QSettings().clear();
+
+    RecordingMessages messages;
+    Session session(messages);
+    QRect place;
+    {
+        TForm2 monitor(session);
+        monitor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        monitor.resize(900, 620);
+        monitor.move(40, 50);
+        QTRY_COMPARE(monitor.pos(), QPoint(40, 50));
+        place = monitor.geometry();
+        monitor.close(); // hides
+    }
+    TForm2 again(session);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QTRY_COMPARE(again.geometry(), place);
+    QCOMPARE(control<QWidget>(&again, QStringLiteral("Memo4"))->height(), 377 + 620 - 411);
 }
 
 QTEST_MAIN(tst_TForm2)

@@ -1,0 +1,186 @@
+#include "findbar.h"
+
+#include "logsearch.h"
+#include "logview.h"
+#include "textlog.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+QToolButton *barButton(QWidget *parent, const QString &name, const QString &text,
+                       const QString &accessibleName, const QString &toolTip)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+FindBar::FindBar(LogView &view)
+    : QWidget(&view), m_view(view), m_search(new LogSearch(*view.log(), this)),
+      m_text(new QLineEdit(this)),
+      m_previous(barButton(this, QStringLiteral("findPrevious"), QStringLiteral("\u25B2"),
+                           QStringLiteral("Previous hit"),
+                           QStringLiteral("Previous hit (Shift+F3, Shift+Enter)"))),
+      m_next(barButton(this, QStringLiteral("findNext"), QStringLiteral("\u25BC"),
+                       QStringLiteral("Next hit"), QStringLiteral("Next hit (F3, Enter)"))),
+      m_matchCase(barButton(this, QStringLiteral("matchCase"), QStringLiteral("Aa"),
+                            QStringLiteral("Match case"), QStringLiteral("Match case"))),
+      m_status(new QLabel(this)),
+      m_close(barButton(this, QStringLiteral("closeFind"), QStringLiteral("\u2715"),
+                        QStringLiteral("Close find bar"), QStringLiteral("Close (Escape)")))
+{
+    setObjectName(QStringLiteral("findBar"));
+    setAccessibleName(QStringLiteral("Find in ") + view.accessibleName());
+    setAutoFillBackground(true);
+    m_text->setObjectName(QStringLiteral("findText"));
+    m_text->setAccessibleName(QStringLiteral("Find in ") + view.accessibleName());
+    m_text->setPlaceholderText(QStringLiteral("Find"));
+    m_text->setClearButtonEnabled(false);
+    m_matchCase->setCheckable(true);
+    m_status->setObjectName(QStringLiteral("findStatus"));
+    m_status->setAccessibleDescription(QStringLiteral("Find result"));
+    m_status->setMinimumWidth(m_status->fontMetrics().horizontalAdvance(QStringLiteral("99 of 99+")));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(1);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_previous);
+    layout->addWidget(m_next);
+    layout->addWidget(m_matchCase);
+    layout->addWidget(m_status);
+    layout->addWidget(m_close);
+    setFocusProxy(m_text);
+    m_base = m_text->palette().color(QPalette::Base);
+
+    connect(m_text, &QLineEdit::textEdited, this, &FindBar::queryChanged);
+    connect(m_matchCase, &QToolButton::toggled, this, &FindBar::queryChanged);
+    connect(m_previous, &QToolButton::clicked, this, &FindBar::findPrevious);
+    connect(m_next, &QToolButton::clicked, this, &FindBar::findNext);
+    connect(m_close, &QToolButton::clicked, this, &FindBar::close);
+    connect(m_search, &LogSearch::countChanged, this, &FindBar::showStatus);
+    hide();
+}
+
+FindBar::~FindBar() = default;
+
+void FindBar::open()
+{
+    const QString selected = m_view.selectedText();
+    if (!selected.isEmpty() && !selected.contains(u'\n')) {
+        m_text->setText(selected);
+        queryChanged();
+    }
+    show();
+    raise();
+    m_text->selectAll();
+    m_text->setFocus(Qt::ShortcutFocusReason);
+}
+
+void FindBar::close()
+{
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    hide();
+    if (hadFocus)
+        m_view.setFocus(Qt::OtherFocusReason);
+}
+
+void FindBar::findNext()
+{
+    find(true, true);
+}
+
+void FindBar::findPrevious()
+{
+    find(false, true);
+}
+
+void FindBar::queryChanged()
+{
+    m_search->setQuery(m_text->text(),
+                       m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    m_hit = -1;
+    find(true, false);
+}
+
+// From the hit shown (the selection), or the top of the box when there is none.
+void FindBar::find(bool forward, bool fromHit)
+{
+    if (m_search->isEmpty()) {
+        m_notFound = false;
+        m_view.viewport()->update();
+        showStatus();
+        return;
+    }
+    const bool onHit = m_view.selectionEnd() > m_view.selectionStart();
+    const qint64 from = onHit ? m_view.selectionStart() : m_view.firstVisiblePosition();
+    const qint64 hit = forward ? m_search->findNext(fromHit && onHit ? from + 1 : from)
+                               : m_search->findPrevious(from);
+    m_notFound = hit < 0;
+    m_hit = hit;
+    if (hit >= 0)
+        m_view.showHit(hit, hit + m_search->length());
+    m_view.viewport()->update();
+    showStatus();
+}
+
+QString FindBar::status() const
+{
+    return m_status->text();
+}
+
+void FindBar::showStatus()
+{
+    QString text;
+    if (m_notFound) {
+        text = QStringLiteral("Not found");
+    } else if (!m_search->isEmpty()) {
+        const qint64 count = m_search->hitCount();
+        const QString all = m_search->counted() ? QString::number(count)
+                                                : QString::number(count) + QStringLiteral("+");
+        // "n of N" while the hit found is still there and still selected.
+        const bool onHit = m_hit >= m_view.log()->beginPosition() &&
+                           m_view.selectionStart() == m_hit &&
+                           m_view.selectionEnd() == m_hit + m_search->length();
+        if (onHit && m_search->counted())
+            text = QStringLiteral("%1 of %2").arg(m_search->hitsBefore(m_hit) + 1).arg(all);
+        else
+            text = count == 1 ? QStringLiteral("1 hit") : all + QStringLiteral(" hits");
+    }
+    m_status->setText(text);
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::Base, m_notFound ? QColor(0xFF, 0xD0, 0xD0) : m_base);
+    m_text->setPalette(palette);
+    if (m_notFound)
+        m_view.viewport()->update();
+}
+
+void FindBar::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & Qt::ShiftModifier)
+            findPrevious();
+        else
+            findNext();
+        return;
+    case Qt::Key_Escape:
+        close();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
