@@ -69,6 +69,9 @@ public:
     // Where "Save As..." and "Log to File..." report a failed write; the menu offers them
     // only once it is set.
     void setMessageSink(MessageSink &messages);
+    // An entry of the window's own at the end of this box's menu, also one of its actions
+    // (so a screen reader can run it).
+    void addMenuAction(QAction *action);
     // The log holds received bytes, one a character: its files hold them as received, byte
     // for byte, rather than as UTF-8.
     void setReceivedBytes(bool bytes) { m_receivedBytes = bytes; }
@@ -207,6 +210,7 @@ private:
         QAction *copy, *selectAll, *find, *findNext, *findPrevious, *saveAs, *logToFile,
             *stopLogging, *showTimes, *follow;
     } m_actions{};
+    QList<QAction *> m_windowActions;
 
     // Where each row starts; the text before m_wrapped is wrapped. The last row is open:
     // m_rowWidth is its width so far, m_breakAt where it may break (after a blank) and

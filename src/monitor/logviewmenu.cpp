@@ -114,7 +114,17 @@ void LogView::contextMenuEvent(QContextMenuEvent *event)
     menu.addActions({a.saveAs, a.logToFile, a.stopLogging});
     menu.addSeparator();
     menu.addActions({a.showTimes, a.follow});
+    if (!m_windowActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(m_windowActions);
+    }
     menu.exec(event->globalPos());
+}
+
+void LogView::addMenuAction(QAction *action)
+{
+    m_windowActions.append(action);
+    addAction(action);
 }
 
 void LogView::setMessageSink(MessageSink &messages)

@@ -4,6 +4,7 @@
 #include "colors.h"
 #include "logview.h"
 #include "pagestore.h"
+#include "scriptrecording.h"
 #include "session.h"
 #include "textlog.h"
 #include "widgetnames.h"
@@ -174,6 +175,9 @@ void TForm2::buildLogs()
     for (LogView *view : {m_txLogView, m_rxHexLogView, m_rxTextLogView})
         view->setMessageSink(m_session.messages());
     m_txLogView->showLog(m_session.txLog());
+    // What the window sends can be recorded as a kseries-cli script, from the TX log's menu.
+    m_recording = new ScriptRecording(m_session, this);
+    m_txLogView->addMenuAction(m_recording->action());
     m_rxHexLogView->showLog(m_session.rxHexLog());
     m_rxTextLogView->showLog(m_session.rxTextLog());
 

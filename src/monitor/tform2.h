@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class LogView;
+class ScriptRecording;
 class Session;
 
 // The MONITOR window: what went out (TX log) and what came back (RX logs). The logs
@@ -56,4 +57,5 @@ private:
     LogView *m_rxTextLogView = nullptr;   // Memo4
     TextLog m_dataText;                   // the whole text, however long
     LogView *m_dataMemo = nullptr;        // Memo3
+    ScriptRecording *m_recording = nullptr; // "Record Script..." of the TX log
 };

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void resizesWithTheLogsTakingTheRoom_data();
     void resizesWithTheLogsTakingTheRoom();
     void remembersItsSizeAndPlace();
+    void recordsWhatTheWindowSends();
+    void aFailedRecordingStopsWithAMessage();
 };
 
 void tst_TForm2::serialReceiveFillsBothLogs()
@@ -554,6 +556,57 @@ void tst_TForm2::remembersItsSizeAndPlace()
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QTRY_COMPARE(again.geometry(), place);
     QCOMPARE(control<QWidget>(&again, QStringLiteral("Memo4"))->height(), 377 + 620 - 411);
+}
+
+void tst_TForm2::recordsWhatTheWindowSends()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString script = dir.filePath(QStringLiteral("bench.txt"));
+    Bench bench;
+    bench.connectUdp();
+    bench.monitor->show();
+    LogView *tx = bench.memo("Memo1");
+    QVERIFY(menuEntries(*tx).contains(QStringLiteral("Record Script...\tCtrl+R")));
+
+    // From the TX log's menu, then the key from anywhere in MONITOR.
+    chooseFromMenu(*tx, QStringLiteral("Record Script..."), script);
+    QCOMPARE(bench.monitor->windowTitle(), QStringLiteral("MONITOR - recording to %1").arg(script));
+    QVERIFY(menuEntries(*tx).contains(QStringLiteral("Stop Recording\tCtrl+R")));
+    bench.click(QStringLiteral("Button7")); // COMFORM
+    bench.monitor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(bench.monitor));
+    bench.memo("Memo2")->setFocus();
+    QTest::keyClick(bench.memo("Memo2"), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(bench.monitor->windowTitle(), QStringLiteral("MONITOR"));
+    QVERIFY(menuEntries(*tx).contains(QStringLiteral("Record Script...\tCtrl+R")));
+
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.value(0).startsWith(QLatin1String("# A kseries-cli script")), qPrintable(lines.join(u'\n')));
+    QCOMPARE(lines.last(), QStringLiteral("comform"));
+    // Only the sends made while recording: one command under the header.
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^[^#]"))), QStringList{QStringLiteral("comform")});
+}
+
+void tst_TForm2::aFailedRecordingStopsWithAMessage()
+{
+    Bench bench;
+    bench.connectUdp();
+    bench.monitor->show();
+    // A device that takes no byte: the header already cannot be written.
+    chooseFromMenu(*bench.memo("Memo1"), QStringLiteral("Record Script..."),
+                   QStringLiteral("/dev/full"));
+    QCOMPARE(bench.monitor->windowTitle(), QStringLiteral("MONITOR"));
+    QCOMPARE(bench.messages.errors.size(), 1);
+    QVERIFY2(bench.messages.errors.first().contains(QLatin1String("/dev/full")) &&
+                 bench.messages.errors.first().contains(QLatin1String("No space left on device")),
+             qPrintable(bench.messages.errors.first()));
+    // The sends go on.
+    bench.click(QStringLiteral("Button7"));
+    QCOMPARE(bench.messages.errors.size(), 1);
+    QCOMPARE(bench.session().txLog().lines().value(0), QStringLiteral("COMFORM : 01 00 01 2C 04 04"));
 }
 
 QTEST_MAIN(tst_TForm2)
