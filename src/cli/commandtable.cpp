@@ -357,29 +357,35 @@ QVector<CommandSpec> buildTable()
          }});
 
     table.append(
-        {QStringLiteral("sweep"), QStringLiteral("[--passes N] --channels LIST"),
+        {QStringLiteral("sweep"), QStringLiteral("[--passes N] [--from LEVEL] --channels LIST"),
          QStringLiteral("The test sweep of the KA master: levels 0 to 255 a pass; a stop signal "
                         "stops it where it is."),
          {{QStringLiteral("passes"), QStringLiteral("N"),
            QStringLiteral("Ramps of 0 to 255, 0-1000000 (1)."), QStringLiteral("1")},
+          {QStringLiteral("from"), QStringLiteral("LEVEL"),
+           QStringLiteral("Where the first ramp starts, 0-255 (0)."), QStringLiteral("0")},
           channels},
          0, 0,
          [](const CommandArguments &args, CommandContext &context) -> std::unique_ptr<CommandJob> {
              const int passes = args.number(QStringLiteral("passes"), 0, MaxCount);
+             const int from = args.number(QStringLiteral("from"), 0, SweepRunner::Top);
              const quint8 mask = channelMask(QStringLiteral("--channels"),
                                              args.required(QStringLiteral("channels")));
              Session &session = context.session;
              auto at = std::make_shared<std::pair<int, int>>(0, -1); // pass, level
              return std::make_unique<SendJob>(
-                 [&session, passes, mask, at] {
-                     SweepRunner::run(passes, [&session, mask, at](int level) {
-                         if (level == 0)
-                             ++at->first;
-                         at->second = level;
-                         CommandSends::send(session.sender(),
-                                            CommandSends::masterLevel(mask, level,
-                                                                      LevelWidth::OneByte));
-                     });
+                 [&session, passes, from, mask, at] {
+                     SweepRunner::run(
+                         passes,
+                         [&session, mask, at](int level) {
+                             if (level == 0 || at->second < 0)
+                                 ++at->first;
+                             at->second = level;
+                             CommandSends::send(session.sender(),
+                                                CommandSends::masterLevel(mask, level,
+                                                                          LevelWidth::OneByte));
+                         },
+                         from);
                  },
                  [at, passes] {
                      return QStringLiteral("pass %1 of %2, at level %3")

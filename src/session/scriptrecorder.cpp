@@ -345,6 +345,7 @@ void ScriptRecorder::recordSend(const FrameGroup &group, SendKind kind)
     const Sent sent{group, kind, now()};
     const bool belongs = (m_held == Held::Blink && kind == SendKind::BlinkSet) ||
                          (m_held == Held::Chase && kind == SendKind::ChaseStep) ||
+                         (m_held == Held::Sweep && kind == SendKind::MasterLevel) ||
                          (m_held == Held::Pages && kind == SendKind::PageDownload);
     if (m_held != Held::Nothing && !belongs)
         release();
@@ -386,13 +387,21 @@ void ScriptRecorder::chaseStarted(int interval)
     hold(Held::Chase, now());
 }
 
+void ScriptRecorder::sweepStarted()
+{
+    if (!isRecording())
+        return;
+    release();
+    hold(Held::Sweep, now());
+}
+
 void ScriptRecorder::sequenceStopped()
 {
     // A blink that ran all its cycles stops its timers just before its end set goes out:
     // that set still belongs to it.
     if (m_held == Held::Blink && m_heldSends.size() == 2 * qsizetype(m_repeat))
         return;
-    if (m_held == Held::Blink || m_held == Held::Chase)
+    if (m_held == Held::Blink || m_held == Held::Chase || m_held == Held::Sweep)
         release();
 }
 
@@ -415,6 +424,9 @@ void ScriptRecorder::release()
         break;
     case Held::Chase:
         whole = releaseChase();
+        break;
+    case Held::Sweep:
+        whole = releaseSweep();
         break;
     case Held::Pages:
         whole = releasePages();
@@ -466,6 +478,35 @@ bool ScriptRecorder::releaseChase()
     }
     writeCommand(QStringLiteral("chase --interval %1 --cycles %2").arg(m_interval).arg(steps / 16),
                  m_heldSince);
+    m_lastAt = m_heldSends.last().at;
+    return true;
+}
+
+bool ScriptRecorder::releaseSweep()
+{
+    // kseries-cli's sweep: one mask, levels from..255, then whole ramps of 0..255. The window's
+    // master already at level 0 sends nothing for that first step: --from 1.
+    if (m_heldSends.isEmpty())
+        return true; // nothing went out: nothing to write
+    const Pair first = pairOf(m_heldSends.first().group);
+    if (!first.valid || first.mask == 0 || first.width != LevelWidth::OneByte)
+        return false;
+    const int from = first.level;
+    const qsizetype total = m_heldSends.size();
+    if ((total - (256 - from)) % 256 != 0 || total < 256 - from)
+        return false;
+    for (qsizetype i = 0; i < total; ++i) {
+        const int level = int((from + i) % 256);
+        if (!sameSend(CommandSends::masterLevel(first.mask, level, LevelWidth::OneByte),
+                      m_heldSends[i].group, m_heldSends[i].kind))
+            return false;
+    }
+    const qsizetype passes = 1 + (total - (256 - from)) / 256;
+    writeCommand(QStringLiteral("sweep --passes %1 --channels %2%3")
+                     .arg(passes)
+                     .arg(channelList(first.mask))
+                     .arg(from > 0 ? QStringLiteral(" --from %1").arg(from) : QString()),
+                 m_heldSends.first().at);
     m_lastAt = m_heldSends.last().at;
     return true;
 }

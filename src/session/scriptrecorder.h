@@ -10,7 +10,8 @@
 
 // Writes what the window sends as a kseries-cli script: each send becomes the command line
 // that sends the same bytes (level, master, send, onoff, comform, ip, text-level), a blink or
-// chase that ran as a kseries-cli command runs becomes that command, a page download becomes
+// chase that ran as a kseries-cli command runs becomes that command, so does the test sweep,
+// a page download becomes
 // `pages` with the values it sent in a page file beside the script, and anything else `raw`.
 // A line is written whole and flushed as soon as its send is known; a pause of 200 ms or more
 // between two sends becomes a `wait`. A write that fails stops the recording, and what was
@@ -41,6 +42,7 @@ public:
     // The test sequences say when they start and stop, and with what.
     void blinkStarted(int hold1, int hold2, int repeat);
     void chaseStarted(int interval);
+    void sweepStarted();
     void sequenceStopped();
 
 Q_SIGNALS:
@@ -60,6 +62,7 @@ private:
         Nothing,
         Blink,
         Chase,
+        Sweep,
         Pages,
     };
 
@@ -67,6 +70,7 @@ private:
     void release(); // writes what is held, as one command if it is one, or send by send
     bool releaseBlink();
     bool releaseChase();
+    bool releaseSweep();
     bool releasePages();
     void writeSend(const Sent &sent);
     void writeCommand(const QString &command, qint64 at);

@@ -10,6 +10,8 @@ namespace SweepRunner {
 
 constexpr int Top = 255;
 
-void run(int passes, const std::function<void(int level)> &step);
+// `from`: where the first pass starts (a window's master already at level 0 sends nothing
+// for that step; a recording of it starts at 1).
+void run(int passes, const std::function<void(int level)> &step, int from = 0);
 
 } // namespace SweepRunner

@@ -5,10 +5,12 @@
 #include "chasetest.h"
 #include "commandsends.h"
 #include "conversion.h"
+#include "scriptrecorder.h"
 #include "session.h"
 #include "sweeprunner.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -38,6 +40,9 @@ void TestSequences::Button23Click()
     // The checked "KA" rows follow the master and send nothing of their own; the master
     // sends one pair per step. Runs inside the click: the window waits until it ends.
     const SuppressScope suppress(m_session);
+    // A recording writes the whole sweep as one command.
+    m_session.recorder().sweepStarted();
+    const auto recorded = qScopeGuard([this] { m_session.recorder().sequenceStopped(); });
     // The master's level is its maximum less its position.
     const int top = m_kaTab.masterSlider()->maximum();
     Q_ASSERT(top == SweepRunner::Top);

@@ -390,6 +390,11 @@ void tst_Cli::dryRunPrintsThePlan_data()
                        s("udp 127.0.0.10:50000 : 01 00 01 20 05 04 01 00 01 28 00 04 01 00 01 20 0A 04 01 00 01 28 FF 04"),
                        s("wait 200000 ms"),
                        s("udp 127.0.0.10:50000 : 01 00 01 20 0F 04 01 00 01 28 00 04")};
+    QTest::newRow("sweep from a level")
+        << QStringList{s("--udp"), s("127.0.0.2"), s("--dry-run"), s("sweep"), s("--from"),
+                       s("254"), s("--channels"), s("1,3")}
+        << QStringList{s("udp 127.0.0.2:50000 : 01 00 01 20 05 04 01 00 01 28 FE 04"),
+                       s("udp 127.0.0.2:50000 : 01 00 01 20 05 04 01 00 01 28 FF 04")};
     QTest::newRow("script with a long wait")
         << QStringList{s("--udp"), s("127.0.0.2"), s("--dry-run"), s("--script"), s("-")}
         << QStringList{s("udp 127.0.0.2:50000 : 01 00 01 2C 04 04"), s("wait 3600000 ms"),

@@ -86,7 +86,7 @@ check 'kseries-cli level --m' --model
 check 'kseries-cli level --model ' KA KB KC
 check 'kseries-cli --serial ttyS0 master 3 --model=K' KA KB KC
 check 'kseries-cli master --' --model --channels --help
-check 'kseries-cli sweep --channels 1,2 --' --passes --channels --help
+check 'kseries-cli sweep --channels 1,2 --' --passes --from --channels --help
 check 'kseries-cli blink --h' --help --hold1 --hold2
 check 'kseries-cli chase --' --interval --cycles --help
 check 'kseries-cli listen --' --seconds --timestamps --help

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void eachSendAsTheCommandThatSendsIt_data();
     void eachSendAsTheCommandThatSendsIt();
     void waitsAndSequences();
+    void sweepAsItsCommand();
     void aFailedWriteStopsTheRecording();
 
 private:
@@ -195,6 +196,27 @@ void tst_ScriptRecorder::waitsAndSequences()
     QCOMPARE(pages.readAll(), QByteArray("; the pages of a download, recorded with bench.txt\n"
                                          "[PAGE1]\nCH1=999\nCH2=0\nCH3=256\nCH4=5\n"
                                          "[PAGE2]\nCH1=1\nCH2=2\nCH3=3\nCH4=4\n"));
+}
+
+void tst_ScriptRecorder::sweepAsItsCommand()
+{
+    using namespace CommandSends;
+    // The window's sweep with its master at level 0 already: the first pass starts at 1.
+    m_recorder->sweepStarted();
+    for (int level = 1; level <= 255; ++level)
+        send(masterLevel(0x05, level, LevelWidth::OneByte), 0);
+    for (int level = 0; level <= 255; ++level)
+        send(masterLevel(0x05, level, LevelWidth::OneByte), 0);
+    m_recorder->sequenceStopped();
+    // No channel checked: no command sends that, so its steps go as they went.
+    m_recorder->sweepStarted();
+    for (int level = 254; level <= 255; ++level)
+        send(masterLevel(0x00, level, LevelWidth::OneByte), 0);
+    m_recorder->sequenceStopped();
+    m_recorder->stop();
+    QCOMPARE(recorded(), (QStringList{"# header", "sweep --passes 2 --channels 1,3 --from 1",
+                                      "raw 010001200004 01000128FE04",
+                                      "raw 010001200004 01000128FF04"}));
 }
 
 void tst_ScriptRecorder::aFailedWriteStopsTheRecording()
