@@ -68,8 +68,8 @@ QString missingDisplayMessage(const QString &program, const QStringList &argumen
     if (!x && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return {}; // Qt may take Wayland, and falls back to X by itself
     if (display.isEmpty()) {
-        return hint(program,
-                    QStringLiteral("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)"));
+        return hint(program, QStringLiteral(
+                                 "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)"));
     }
     if (!reachable(display.toLocal8Bit()))
         return hint(program, QStringLiteral("cannot connect to the X display \"%1\"").arg(display));

@@ -82,8 +82,7 @@ public:
 private:
     void notUnderstood(const QString &key, const QString &stored, const QString &used)
     {
-        m_notUnderstood.append(
-            QStringLiteral("%1/%2 \"%3\" (%4)").arg(Group, key, stored, used));
+        m_notUnderstood.append(QStringLiteral("%1/%2 \"%3\" (%4)").arg(Group, key, stored, used));
     }
 
     const QSettings &m_settings;

@@ -20,7 +20,8 @@ namespace {
 QString displayNobodyServes()
 {
     QFile sockets(QStringLiteral("/proc/net/unix"));
-    const QByteArray listening = sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+    const QByteArray listening =
+        sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
     for (int number = 4000;; ++number) {
         const QByteArray socket = "/tmp/.X11-unix/X" + QByteArray::number(number);
         if (!QFile::exists(QString::fromLatin1(socket)) && !listening.contains(socket + '\n'))
@@ -119,10 +120,11 @@ void tst_CommandLine::displayThatIsGone()
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 2, qPrintable(err));
-    QVERIFY2(err.startsWith(QStringLiteral("kseries: cannot connect to the X display \"%1\".\n")
-                                .arg(display)) &&
-                 err.contains(QStringLiteral("\n    xvfb-run -a %1\n").arg(KSERIES_PROGRAM)),
-             qPrintable(err));
+    QVERIFY2(
+        err.startsWith(
+            QStringLiteral("kseries: cannot connect to the X display \"%1\".\n").arg(display)) &&
+            err.contains(QStringLiteral("\n    xvfb-run -a %1\n").arg(KSERIES_PROGRAM)),
+        qPrintable(err));
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
 }
 

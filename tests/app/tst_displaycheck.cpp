@@ -17,32 +17,36 @@ void tst_DisplayCheck::message_data()
     QTest::addColumn<QString>("wayland");  // WAYLAND_DISPLAY; unset when null
     QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; unset when null
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("reachable"); // what the X connection finds
-    QTest::addColumn<QString>("probed"); // the display connected to; null: none
+    QTest::addColumn<bool>("reachable");  // what the X connection finds
+    QTest::addColumn<QString>("probed");  // the display connected to; null: none
     QTest::addColumn<QString>("problem"); // the message's first line; null: no message
 
     const QString none;
     const QStringList plain{QStringLiteral("kseries")};
-    const QString noDisplay = QStringLiteral(
-        "kseries: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).");
+    const QString noDisplay =
+        QStringLiteral("kseries: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).");
     const QString gone99 = QStringLiteral("kseries: cannot connect to the X display \":99\".");
 
     QTest::newRow("X display that answers")
         << ":0" << none << none << plain << true << ":0" << none;
     QTest::newRow("X display gone") << ":99" << none << none << plain << false << ":99" << gone99;
     QTest::newRow("empty DISPLAY") << "" << none << none << plain << true << none << noDisplay;
-    QTest::newRow("no display at all") << none << none << none << plain << true << none << noDisplay;
+    QTest::newRow("no display at all")
+        << none << none << none << plain << true << none << noDisplay;
     QTest::newRow("Wayland, X gone: left to Qt")
-        << ":99" << "wayland-0" << none << plain << false << none << none;
+        << ":99"
+        << "wayland-0" << none << plain << false << none << none;
     QTest::newRow("offscreen") << ":99" << none << "offscreen" << plain << false << none << none;
     QTest::newRow("-platform offscreen")
         << ":99" << none << none << QStringList{"kseries", "-platform", "offscreen"} << false
         << none << none;
     QTest::newRow("--platform offscreen, no display")
-        << none << none << none << QStringList{"kseries", "--platform", "offscreen"} << true
-        << none << none;
+        << none << none << none << QStringList{"kseries", "--platform", "offscreen"} << true << none
+        << none;
     QTest::newRow("xcb chosen beside Wayland, X gone")
-        << ":99" << "wayland-0" << "xcb" << plain << false << ":99" << gone99;
+        << ":99"
+        << "wayland-0"
+        << "xcb" << plain << false << ":99" << gone99;
     QTest::newRow("-platform xcb over offscreen, X gone")
         << ":99" << none << "offscreen" << QStringList{"kseries", "-platform", "xcb"} << false
         << ":99" << gone99;
@@ -75,8 +79,8 @@ void tst_DisplayCheck::message()
     setOrUnset("QT_QPA_PLATFORM", platform);
 
     QStringList connections;
-    const QString message = missingDisplayMessage(
-        QStringLiteral("kseries"), arguments, [&](const QByteArray &name) {
+    const QString message =
+        missingDisplayMessage(QStringLiteral("kseries"), arguments, [&](const QByteArray &name) {
             connections.append(QString::fromLocal8Bit(name));
             return reachable;
         });

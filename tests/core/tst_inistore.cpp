@@ -701,16 +701,20 @@ void tst_IniStore::linkThatLeadsNowhere_data()
     QTest::addColumn<QString>("created"); // the file the write creates, relative to the folder
     QTest::addColumn<QString>("problem"); // or the error's reason
 
-    QTest::newRow("beside it") << "pages.ini" << "pages.ini" << QString();
-    QTest::newRow("in a folder, relative") << "sub/pages.ini" << "sub/pages.ini" << QString();
-    QTest::newRow("absolute") << "%1/sub/pages.ini" << "sub/pages.ini" << QString();
-    QTest::newRow("through a second link") << "second.ini" << "pages.ini" << QString();
+    QTest::newRow("beside it") << "pages.ini"
+                               << "pages.ini" << QString();
+    QTest::newRow("in a folder, relative") << "sub/pages.ini"
+                                           << "sub/pages.ini" << QString();
+    QTest::newRow("absolute") << "%1/sub/pages.ini"
+                              << "sub/pages.ini" << QString();
+    QTest::newRow("through a second link") << "second.ini"
+                                           << "pages.ini" << QString();
     QTest::newRow("into a missing folder")
         << "missing/pages.ini" << QString()
         << "it is a link to \"missing/pages.ini\", which leads nowhere: no folder "
            "\"%1/missing\"";
-    QTest::newRow("to itself")
-        << "default.ini" << QString() << QString::fromLocal8Bit(std::strerror(ELOOP));
+    QTest::newRow("to itself") << "default.ini" << QString()
+                               << QString::fromLocal8Bit(std::strerror(ELOOP));
 }
 
 void tst_IniStore::linkThatLeadsNowhere()
@@ -720,7 +724,8 @@ void tst_IniStore::linkThatLeadsNowhere()
     QFETCH(QString, problem);
     const QString folder = m_dir->path();
     QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
-    QVERIFY(QFile::link(QStringLiteral("pages.ini"), m_dir->filePath(QStringLiteral("second.ini"))));
+    QVERIFY(
+        QFile::link(QStringLiteral("pages.ini"), m_dir->filePath(QStringLiteral("second.ini"))));
     QVERIFY(QFile::link(QString(target).replace(QLatin1String("%1"), folder), path()));
 
     IniStore store(path());
