@@ -1,7 +1,8 @@
 #!/bin/sh
 # What a build costs in CPU (user + system seconds of every compiler and linker it runs):
-# a clean build with tests and benchmarks, then the rebuild after touching one core source
-# file. Three runs of each, on a clean clone of the given commit, without ccache.
+# a clean build with tests and benchmarks, as tools/test.sh builds them (the dev preset), then
+# the rebuild after touching one core source file. Three runs of each, on a clean clone of
+# the given commit, without ccache.
 #
 #   bench/build_cost.sh [COMMIT] [RUNS]      (default: HEAD, 3)
 set -eu
@@ -27,8 +28,12 @@ echo "commit $sha, $(nproc) cores"
 run=1
 while [ "$run" -le "$runs" ]; do
     rm -rf "$work/build"
-    cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        >"$work/log" 2>&1 || { tail -20 "$work/log" >&2; exit 1; }
+    # The tests' build: the dev preset where the commit has one.
+    if [ -f "$work/src/CMakePresets.json" ]; then
+        (cd "$work/src" && cmake --preset dev -B "$work/build") >"$work/log" 2>&1
+    else
+        cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/log" 2>&1
+    fi || { tail -20 "$work/log" >&2; exit 1; }
     clean=$(cpu_of cmake --build "$work/build")
     touch "$work/src/$touched"
     again=$(cpu_of cmake --build "$work/build")

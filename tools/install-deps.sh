@@ -2,12 +2,14 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -eu
 
-# fonts-nanum draws the Hangul of the test controls' labels; desktop-file-utils and appstream
-# validate the desktop entry and the metainfo in the tests, groff-base the manual pages;
+# fonts-nanum draws the Hangul of the test controls' labels; libxcb1-dev lets the program check
+# the X display before Qt does; desktop-file-utils and appstream validate the desktop entry and
+# the metainfo in the tests, groff-base the manual pages; dpkg-dev gives the release build its
+# hardening flags and the package its dependencies, and lintian checks the package in the tests;
 # iproute2 sets up the network namespace of the fleet test.
 packages="cmake ninja-build clang g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
-libgl-dev libegl-dev fonts-dejavu-core fonts-nanum desktop-file-utils appstream lld groff-base \
-iproute2"
+libgl-dev libegl-dev libxcb1-dev fonts-dejavu-core fonts-nanum desktop-file-utils appstream \
+groff-base dpkg-dev lintian lld iproute2"
 
 missing=""
 for package in $packages; do

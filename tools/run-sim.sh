@@ -4,6 +4,6 @@
 set -eu
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build build-release --target kseries-sim
+cmake --preset release
+cmake --build --preset release --target kseries-sim
 exec build-release/src/sim/kseries-sim "$@"

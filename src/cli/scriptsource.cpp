@@ -3,6 +3,7 @@
 #include "conversion.h"
 #include "stopsignals.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 

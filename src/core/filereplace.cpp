@@ -23,20 +23,50 @@ QString displayPath(const QString &fileName)
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
 }
 
-// The file a write replaces: for a link, the file it leads to, so the link stays.
-QString replacedFile(const QString &fileName)
-{
-    QFileInfo info(fileName);
-    for (int depth = 0; info.isSymLink() && depth < 40; ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.filePath();
-}
-
 #ifdef Q_OS_UNIX
 
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The text of the link `path`, or a null text when it is no link.
+QString linkText(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(encoded.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return {};
+    QByteArray text(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    const ssize_t size = ::readlink(encoded.constData(), text.data(), size_t(text.size()));
+    if (size < 0)
+        return {};
+    text.truncate(size);
+    return QFile::decodeName(text);
+}
+
+// The file a write replaces: for a link, the file it leads to, so the link stays. A link
+// whose file is missing leads to the file to create, if its folder is there; one whose folder
+// is missing, or that leads round in a circle, is refused.
+QString replacedFile(const QString &fileName)
+{
+    QString path = fileName;
+    QString firstLink;
+    for (int depth = 0; depth < 40; ++depth) {
+        const QString text = linkText(path);
+        if (text.isNull()) {
+            if (!firstLink.isNull() && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
+                throw writeError(fileName,
+                                 QStringLiteral("it is a link to \"%1\", which leads nowhere: no "
+                                                "folder \"%2\"")
+                                     .arg(firstLink, displayPath(QFileInfo(path).absolutePath())));
+            return path;
+        }
+        if (firstLink.isNull())
+            firstLink = text;
+        path = QDir::cleanPath(QFileInfo(path).dir().filePath(text));
+    }
+    throw writeError(fileName, systemReason(ELOOP));
 }
 
 // A name beside `path` that `create` takes, trying random ones while they are taken. `create`
@@ -163,6 +193,17 @@ void ReplacementFile::replace()
 void ReplacementFile::fail(int error) const
 {
     throw writeError(m_fileName, systemReason(error));
+}
+
+#else
+
+// The file a write replaces: for a link, the file it leads to, so the link stays.
+QString replacedFile(const QString &fileName)
+{
+    QFileInfo info(fileName);
+    for (int depth = 0; info.isSymLink() && depth < 40; ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
 }
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -509,10 +510,11 @@ QByteArray readOrEmpty(const QString &fileName)
 }
 
 // What the write has to keep: a file that exists but cannot be read must not be replaced.
+// A link whose file is missing holds nothing yet (Qt's exists() takes the link for the file).
 QByteArray readForWrite(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.exists())
+    if (QFileInfo(fileName).canonicalFilePath().isEmpty())
         return QByteArray();
     if (!file.open(QIODevice::ReadOnly))
         throw writeError(fileName, file.errorString());

@@ -1,6 +1,7 @@
 #include "serialsettingsstore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMetaEnum>
 #include <QSerialPortInfo>
 #include <QSettings>
@@ -31,20 +32,20 @@ template <typename Enum> QString enumName(Enum value)
 
 void printToStandardError(const QString &line)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 qPrintable(line));
+    // One line, written whole; no format (clang cannot fortify the printf family).
+    const QString text = QCoreApplication::applicationName() + QStringLiteral(": ") + line + u'\n';
+    std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }
 
+// Reads the values of the group; the values it cannot understand keep their defaults and
+// are told in one line.
 class Reader
 {
 public:
-    Reader(const QSettings &settings, const SerialSettingsStore::Report &report)
-        : m_settings(settings), m_report(report)
-    {
-    }
+    explicit Reader(const QSettings &settings) : m_settings(settings) {}
 
-    template <typename Enum> void read(const QString &key, Enum &value) const
+    template <typename Enum> void read(const QString &key, Enum &value)
     {
         const QVariant stored = m_settings.value(key);
         if (!stored.isValid())
@@ -58,7 +59,7 @@ public:
             notUnderstood(key, stored.toString(), enumName(value));
     }
 
-    void read(const QString &key, qint32 &value) const
+    void read(const QString &key, qint32 &value)
     {
         const QVariant stored = m_settings.value(key);
         if (!stored.isValid())
@@ -71,16 +72,28 @@ public:
             notUnderstood(key, stored.toString(), QString::number(value));
     }
 
-private:
-    void notUnderstood(const QString &key, const QString &stored, const QString &used) const
+    void report(const SerialSettingsStore::Report &report) const
     {
-        m_report(QStringLiteral("settings file %1: %2/%3 \"%4\" is not understood; using %5")
-                     .arg(m_settings.fileName(), Group, key, stored, used));
+        if (!m_notUnderstood.isEmpty())
+            report(QStringLiteral("settings file %1: not understood, so left at their defaults: %2")
+                       .arg(m_settings.fileName(), m_notUnderstood.join(QLatin1String(", "))));
+    }
+
+private:
+    void notUnderstood(const QString &key, const QString &stored, const QString &used)
+    {
+        m_notUnderstood.append(QStringLiteral("%1/%2 \"%3\" (%4)").arg(Group, key, stored, used));
     }
 
     const QSettings &m_settings;
-    const SerialSettingsStore::Report &m_report;
+    QStringList m_notUnderstood;
 };
+
+QByteArray contentsOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -133,25 +146,29 @@ SerialSettings SerialSettingsStore::loadStored() const
     result.portName.clear();
     QSettings settings;
     if (settings.status() != QSettings::NoError) {
-        m_report(QStringLiteral("cannot read the settings file %1; the serial settings start "
-                                "as on a first run")
-                     .arg(settings.fileName()));
+        const QString problem = settings.status() == QSettings::FormatError
+                                    ? QStringLiteral("settings file %1 is not understood")
+                                    : QStringLiteral("cannot read the settings file %1");
+        m_report(problem.arg(settings.fileName()) +
+                 QStringLiteral("; the serial settings start as on a first run"));
         return result;
     }
     settings.beginGroup(Group);
     result.portName = settings.value(PortKey).toString();
-    const Reader reader(settings, m_report);
+    Reader reader(settings);
     reader.read(BaudRateKey, result.baudRate);
     reader.read(DataBitsKey, result.dataBits);
     reader.read(StopBitsKey, result.stopBits);
     reader.read(ParityKey, result.parity);
     reader.read(FlowControlKey, result.flowControl);
+    reader.report(m_report);
     return result;
 }
 
 void SerialSettingsStore::save(const SerialSettings &serial)
 {
     QSettings settings;
+    const QByteArray before = contentsOf(settings.fileName());
     settings.beginGroup(Group);
     settings.setValue(PortKey, serial.portName);
     settings.setValue(BaudRateKey, serial.baudRate);
@@ -161,8 +178,24 @@ void SerialSettingsStore::save(const SerialSettings &serial)
     settings.setValue(FlowControlKey, enumName(serial.flowControl));
     settings.endGroup();
     settings.sync();
-    if (settings.status() != QSettings::NoError)
-        m_report(QStringLiteral("cannot write the settings file %1; the serial settings will "
-                                "not be remembered")
-                     .arg(settings.fileName()));
+    switch (settings.status()) {
+    case QSettings::NoError:
+        return;
+    case QSettings::FormatError:
+        // The write reads the file first, and a file it cannot parse is still written; the
+        // status keeps the first error only, so whether the write went through shows in the
+        // file itself.
+        if (contentsOf(settings.fileName()) != before) {
+            m_report(QStringLiteral("settings file %1 was not understood; it has been written "
+                                    "anew and the serial settings will be remembered")
+                         .arg(settings.fileName()));
+            return;
+        }
+        break;
+    case QSettings::AccessError:
+        break;
+    }
+    m_report(QStringLiteral("cannot write the settings file %1; the serial settings will "
+                            "not be remembered")
+                 .arg(settings.fileName()));
 }

@@ -27,7 +27,7 @@ public:
 
     // What was stored, or the defaults with firstRunPortName() on a first run. A stored port
     // is proposed even if the system does not list it now: its adapter may be unplugged.
-    // Values it cannot understand are reported and take their defaults.
+    // Values it cannot understand take their defaults and are reported, all in one line.
     SerialSettings load(const QStringList &systemPorts) const;
     // What load() gives, into the link, with the system's ports listed only when the link
     // first needs its port name: never at all when a port is stored.

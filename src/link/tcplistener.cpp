@@ -199,8 +199,10 @@ void TcpListener::pauseAccepting(const QString &why)
     if (m_pauseTold)
         return;
     m_pauseTold = true;
-    std::fprintf(stderr, "TCP listener: %s; new connections wait until one closes\n",
-                 qPrintable(why));
+    // One line, written whole; no format (clang cannot fortify the printf family).
+    const QString line =
+        QStringLiteral("TCP listener: %1; new connections wait until one closes\n").arg(why);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
 }
 
 void TcpListener::resumeAccepting()

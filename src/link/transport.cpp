@@ -1,5 +1,7 @@
 #include "transport.h"
 
+#include "conversion.h"
+
 #include "seriallink.h"
 #include "tcplistener.h"
 #include "udplink.h"

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -9,7 +10,26 @@ class tst_CommandLine : public QObject
 private Q_SLOTS:
     void answers_data();
     void answers();
+    void displayThatIsGone();
 };
+
+namespace {
+
+// An X display number that no server listens on: neither its socket file nor the abstract
+// socket of that name exists.
+QString displayNobodyServes()
+{
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    const QByteArray listening =
+        sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+    for (int number = 4000;; ++number) {
+        const QByteArray socket = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        if (!QFile::exists(QString::fromLatin1(socket)) && !listening.contains(socket + '\n'))
+            return u':' + QString::number(number);
+    }
+}
+
+} // namespace
 
 void tst_CommandLine::answers_data()
 {
@@ -82,6 +102,30 @@ void tst_CommandLine::answers()
     };
     QVERIFY2(matches(output, out), qPrintable(out));
     QVERIFY2(matches(errors, err), qPrintable(err));
+}
+
+// Started with DISPLAY naming a display that is gone, the program gives the hint instead of
+// letting Qt abort.
+void tst_CommandLine::displayThatIsGone()
+{
+    const QString display = displayNobodyServes();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KSERIES_PROGRAM), {});
+    QVERIFY(process.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 2, qPrintable(err));
+    QVERIFY2(
+        err.startsWith(
+            QStringLiteral("kseries: cannot connect to the X display \"%1\".\n").arg(display)) &&
+            err.contains(QStringLiteral("\n    xvfb-run -a %1\n").arg(KSERIES_PROGRAM)),
+        qPrintable(err));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

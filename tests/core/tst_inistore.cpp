@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void modeAndOwnerKept_data();
     void modeAndOwnerKept();
     void writesThroughALink();
+    void linkThatLeadsNowhere_data();
+    void linkThatLeadsNowhere();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("default.ini")); }
@@ -688,6 +691,63 @@ void tst_IniStore::writesThroughALink()
     QByteArray expected = HandKept;
     expected.replace("[PAGE2]\r\nCH1=1\r\n", "[PAGE2]\r\nCH1=7\r\n");
     QCOMPARE(readFile(target), expected);
+}
+
+// A link whose file is missing: the write creates the file it names, as a save of a new file
+// does, or says that the link leads nowhere.
+void tst_IniStore::linkThatLeadsNowhere_data()
+{
+    QTest::addColumn<QString>("target");  // the link's text; %1 is the test's folder
+    QTest::addColumn<QString>("created"); // the file the write creates, relative to the folder
+    QTest::addColumn<QString>("problem"); // or the error's reason
+
+    QTest::newRow("beside it") << "pages.ini"
+                               << "pages.ini" << QString();
+    QTest::newRow("in a folder, relative") << "sub/pages.ini"
+                                           << "sub/pages.ini" << QString();
+    QTest::newRow("absolute") << "%1/sub/pages.ini"
+                              << "sub/pages.ini" << QString();
+    QTest::newRow("through a second link") << "second.ini"
+                                           << "pages.ini" << QString();
+    QTest::newRow("into a missing folder")
+        << "missing/pages.ini" << QString()
+        << "it is a link to \"missing/pages.ini\", which leads nowhere: no folder "
+           "\"%1/missing\"";
+    QTest::newRow("to itself") << "default.ini" << QString()
+                               << QString::fromLocal8Bit(std::strerror(ELOOP));
+}
+
+void tst_IniStore::linkThatLeadsNowhere()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, created);
+    QFETCH(QString, problem);
+    const QString folder = m_dir->path();
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
+    QVERIFY(
+        QFile::link(QStringLiteral("pages.ini"), m_dir->filePath(QStringLiteral("second.ini"))));
+    QVERIFY(QFile::link(QString(target).replace(QLatin1String("%1"), folder), path()));
+
+    IniStore store(path());
+    QCOMPARE(store.read(QStringLiteral("PAGE1"), QStringLiteral("CH1"), Default), Default);
+    if (problem.isNull()) {
+        store.write(QStringLiteral("PAGE1"), QStringLiteral("CH1"), QStringLiteral("7"));
+        QCOMPARE(readFile(m_dir->filePath(created)), QByteArray("[PAGE1]\nCH1=7\n"));
+        QVERIFY(QFileInfo(path()).isSymLink());
+        QCOMPARE(store.read(QStringLiteral("PAGE1"), QStringLiteral("CH1"), Default),
+                 QStringLiteral("7"));
+        return;
+    }
+    const auto before = snapshot(folder);
+    try {
+        store.write(QStringLiteral("PAGE1"), QStringLiteral("CH1"), QStringLiteral("7"));
+        QFAIL("written through a link that leads nowhere");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Cannot write \"%1\": %2")
+                                      .arg(QDir::toNativeSeparators(path()),
+                                           problem.replace(QLatin1String("%1"), folder)));
+    }
+    QCOMPARE(snapshot(folder), before);
 }
 
 QTEST_GUILESS_MAIN(tst_IniStore)

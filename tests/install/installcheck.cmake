@@ -13,9 +13,11 @@ foreach(file
     bin/kseries
     bin/kseries-sim
     bin/kseries-cli
-    share/man/man1/kseries.1
-    share/man/man1/kseries-sim.1
-    share/man/man1/kseries-cli.1
+    share/man/man1/kseries.1.gz
+    share/man/man1/kseries-sim.1.gz
+    share/man/man1/kseries-cli.1.gz
+    share/doc/kseries/copyright
+    share/doc/kseries/changelog.gz
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/icons/hicolor/48x48/apps/${APP_ID}.png

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void valuesNotUnderstood();
     void unwritableFolder();
     void unreadableFile();
+    void fileOfRandomBytes_data();
+    void fileOfRandomBytes();
 
 private:
     SerialSettingsStore store()
@@ -244,12 +247,13 @@ void tst_SerialSettingsStore::valuesNotUnderstood()
     expected.dataBits = QSerialPort::Data7;
     expected.stopBits = QSerialPort::TwoStop;
     QCOMPARE(store().load({}), expected);
-    QCOMPARE(reports.size(), 3);
-    for (const char *key :
-         {"BaudRate \"fast\"", "Parity \"Sideways\"", "FlowControl \"UnknownFlowControl\""})
-        QVERIFY2(reports.join(u'\n').contains(QStringLiteral("Serial/") + key),
-                 qPrintable(reports.join(u'\n')));
-    QVERIFY(reports[0].contains(settingsFile()));
+    // One line names them all, with what is used instead.
+    QCOMPARE(reports, QStringList(QStringLiteral("settings file %1: not understood, so left at "
+                                                 "their defaults: Serial/BaudRate \"fast\" "
+                                                 "(19200), Serial/Parity \"Sideways\" (NoParity), "
+                                                 "Serial/FlowControl \"UnknownFlowControl\" "
+                                                 "(NoFlowControl)")
+                                      .arg(settingsFile())));
 }
 
 void tst_SerialSettingsStore::unwritableFolder()
@@ -305,6 +309,90 @@ void tst_SerialSettingsStore::unreadableFile()
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].startsWith(QStringLiteral("cannot read the settings file ") + path),
              qPrintable(reports[0]));
+}
+
+// A file of random bytes: QSettings may parse it or not, and parses it again as it writes.
+// The report tells what the write did, and the next start takes what was confirmed.
+void tst_SerialSettingsStore::fileOfRandomBytes_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("parsed"); // at start
+    QTest::addColumn<bool>("writable");
+
+    QTest::newRow("read as odd keys") << quint32(1) << true << true;
+    QTest::newRow("not parsed") << quint32(2) << false << true;
+    QTest::newRow("not parsed, folder and file read-only") << quint32(2) << false << false;
+}
+
+void tst_SerialSettingsStore::fileOfRandomBytes()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, parsed);
+    QFETCH(bool, writable);
+
+    const QString path = settingsFile();
+    const QString folder = QFileInfo(path).path();
+    QDir().mkpath(folder);
+    QRandomGenerator random(seed);
+    QByteArray bytes(4096, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random.generate());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const SerialSettings firstRun = [] {
+        SerialSettings settings;
+        settings.portName = QStringLiteral("/dev/ttyS0");
+        return settings;
+    }();
+    QCOMPARE(store().load({firstRun.portName}), firstRun);
+    if (parsed) {
+        QCOMPARE(reports, QStringList());
+    } else {
+        QCOMPARE(reports, QStringList(QStringLiteral("settings file %1 is not understood; the "
+                                                     "serial settings start as on a first run")
+                                          .arg(path)));
+    }
+    reports.clear();
+
+    SerialSettings confirmed;
+    confirmed.portName = QStringLiteral("/dev/ttyUSB6");
+    confirmed.baudRate = 9600;
+    confirmed.parity = QSerialPort::OddParity;
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    const auto restorePermissions = [&] {
+        QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    const auto restore = qScopeGuard(restorePermissions);
+    if (writable) {
+        store().save(confirmed);
+    } else {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        QVERIFY(QFile::setPermissions(folder, readOnly));
+        const PermissionChecksEnforced enforced;
+        QVERIFY(enforced.active());
+        store().save(confirmed);
+    }
+    QCOMPARE(reports.size(), 1);
+    const QString expected =
+        writable ? QStringLiteral("settings file %1 was not understood; it has been written anew "
+                                  "and the serial settings will be remembered")
+                 : QStringLiteral("cannot write the settings file %1; the serial settings will "
+                                  "not be remembered");
+    QCOMPARE(reports[0], expected.arg(path));
+    reports.clear();
+
+    // The next start.
+    restorePermissions();
+    if (writable) {
+        QCOMPARE(store().load({firstRun.portName}), confirmed);
+        QCOMPARE(reports, QStringList());
+    } else {
+        QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), bytes);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_SerialSettingsStore)
