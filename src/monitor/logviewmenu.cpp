@@ -1,7 +1,9 @@
 #include "logview.h"
 
 #include "filereplace.h"
+#include "findbar.h"
 #include "logfilewriter.h"
+#include "logsearch.h"
 #include "messagesink.h"
 #include "textlog.h"
 
