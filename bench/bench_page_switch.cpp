@@ -2,8 +2,9 @@
 // then comment lines up to the size asked, or one single comment line. Each store runs in a
 // child process of its own, so that its peak resident memory is its own.
 //
-// For each store: a plain read of the file (the yardstick), start-up (the window built and
-// page 1 loaded), and the mean of four switches with MONITOR hidden and four with it shown
+// For each store: two yardsticks, a read of the file in chunks into one buffer reused (what
+// `cat` does) and a read into one freshly allocated buffer (which mostly pays for the fresh
+// memory's first touch), then start-up (the window built and page 1 loaded), and the mean of four switches with MONITOR hidden and four with it shown
 // (the DATA box then takes the text in at the next frame, which is waited for). Besides,
 // the page store's own part of a switch (the write of the page left and the read of the
 // page selected, no window), so what the DATA box adds can be told apart.
@@ -26,7 +27,9 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,6 +67,50 @@ double secondsOf(const std::function<void()> &work)
     clock.start();
     work();
     return clock.nsecsElapsed() / 1e9;
+}
+
+// The file read as `cat` reads it: 128 KiB at a time into the same buffer.
+bool readInChunks(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    static std::vector<char> buffer(128 * 1024);
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+    }
+    ::close(fd);
+    return got == 0;
+}
+
+// The least a crash-safe switch must do besides: the file copied, as `cat` reads it, into a
+// new file beside it that is synced (then removed).
+bool copyAndSync(const QString &path)
+{
+    const QByteArray copy = QFile::encodeName(path) + ".copy";
+    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(copy.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = in >= 0 && out >= 0;
+    static std::vector<char> buffer(128 * 1024);
+    ssize_t got = 0;
+    while (ok && (got = ::read(in, buffer.data(), buffer.size())) > 0)
+        ok = ::write(out, buffer.data(), size_t(got)) == got;
+    ok = ok && got == 0 && ::fsync(out) == 0;
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ::close(out);
+    ::unlink(copy.constData());
+    return ok;
+}
+
+// The least of three.
+double leastSecondsOf(const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i)
+        times.push_back(secondsOf(work));
+    return *std::min_element(times.begin(), times.end());
 }
 
 double peakResidentMiB()
@@ -104,15 +151,14 @@ int runOne(const QString &kind, qint64 megabytes)
     }
     const double baseMiB = residentMiB();
 
-    std::vector<double> reads;
-    for (int i = 0; i < 3; ++i) {
-        reads.push_back(secondsOf([&] {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                file.readAll();
-        }));
-    }
-    const double read = *std::min_element(reads.begin(), reads.end());
+    bool readable = true;
+    const double chunked = leastSecondsOf([&] { readable = readInChunks(path) && readable; });
+    const double synced = leastSecondsOf([&] { readable = copyAndSync(path) && readable; });
+    const double fresh = leastSecondsOf([&] {
+        QFile file(path);
+        readable = file.open(QIODevice::ReadOnly) && file.readAll().size() == file.size() &&
+                   readable;
+    });
 
     const double store = secondsOf([&] {
         IniStore ini(path);
@@ -125,17 +171,21 @@ int runOne(const QString &kind, qint64 megabytes)
     TForm2 &monitor = *form->monitorWindow();
     auto &dataBox = *control<LogView>(&monitor, QStringLiteral("Memo3"));
     const double hidden = meanSwitchSeconds(*form, dataBox);
+    const double hiddenPeakMiB = peakResidentMiB();
     monitor.show();
     runEventLoopFor(50);
     const double shown = meanSwitchSeconds(*form, dataBox);
 
     const qint64 shownChars = dataBox.log()->charCount();
-    std::printf("%-8s %6lld %8.3f %8.3f %8.3f %6.1f %8.3f %6.1f %8.3f %6.1f %9.0f %9.0f%s\n",
-                qPrintable(kind), megabytes, read, store, start, start / read, hidden,
-                hidden / read, shown, shown / read, baseMiB, peakResidentMiB(),
-                shownChars > 0 && bench.messages.errors.isEmpty() ? "" : "  (FAILED)");
+    const bool ok = readable && shownChars > 0 && bench.messages.errors.isEmpty();
+    std::printf("%-8s %5lld %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %5.1f %5.1f %5.1f %7.3f %5.1f "
+                "%5.1f %5.1f %6.0f %6.0f %6.0f%s\n",
+                qPrintable(kind), megabytes, chunked, fresh, synced, store, start, hidden,
+                hidden / chunked, hidden / fresh, hidden / synced, shown, shown / chunked,
+                shown / fresh, shown / synced, baseMiB, hiddenPeakMiB, peakResidentMiB(),
+                ok ? "" : "  (FAILED)");
     std::fflush(stdout);
-    return bench.messages.errors.isEmpty() ? 0 : 1;
+    return ok ? 0 : 1;
 }
 
 } // namespace
@@ -147,10 +197,13 @@ int main(int argc, char *argv[])
     if (arguments.size() == 2)
         return runOne(arguments.at(0), arguments.at(1).toLongLong());
 
-    std::printf("seconds; ratio = seconds / plain read; memory in MiB (base: before the window)\n");
-    std::printf("%-8s %6s %8s %8s %8s %6s %8s %6s %8s %6s %9s %9s\n", "store", "MB", "read",
-                "store", "start", "ratio", "switch", "ratio", "+MONITOR", "ratio", "base MiB",
-                "peak MiB");
+    std::printf("seconds (least of three yardsticks, mean of four switches); x cat = seconds / "
+                "chunked read, x new = seconds / read into a fresh buffer,\nx cp = seconds / "
+                "chunked copy to a synced file; resident MiB: base before the window, peak after "
+                "the hidden switches, peak at the end\n");
+    std::printf("%-8s %5s %7s %7s %7s %7s %7s %7s %5s %5s %5s %7s %5s %5s %5s %6s %6s %6s\n",
+                "store", "MB", "chunks", "fresh", "cp+sync", "store", "start", "switch", "x cat",
+                "x new", "x cp", "+MONI", "x cat", "x new", "x cp", "base", "peak", "peak+M");
     std::fflush(stdout); // before the children write theirs
     const QList<QPair<QString, int>> cases = {{QStringLiteral("lines"), 1},
                                               {QStringLiteral("lines"), 50},
@@ -164,7 +217,7 @@ int main(int argc, char *argv[])
         if (!child.waitForFinished(-1) || child.exitCode() != 0)
             ++failures;
     }
-    std::printf("goal: a switch costs about what the page store's own write and read cost; the "
-                "DATA box adds about one read\n");
+    std::printf("goal: a switch within 3x of the chunked read, peak resident memory no more than "
+                "the file's size plus 64 MiB\n");
     return failures == 0 ? 0 : 1;
 }

@@ -52,9 +52,9 @@ void TextLog::appendLine(const QString &line)
     Q_EMIT appended();
 }
 
-void TextLog::appendText(const QString &text)
+void TextLog::appendText(QStringView text)
 {
-    QStringView rest(text);
+    QStringView rest = text;
     if (m_pendingCr && rest.startsWith(u'\n')) {
         // The LF of a CR LF whose CR ended the last text: it joins that line's end.
         put(u"\n");

@@ -53,7 +53,7 @@ public:
     void appendLine(const QString &line);
     // Text that runs on at the end; CR LF, CR or LF in it end lines, also when a CR LF is
     // split across two calls, and are kept as they came.
-    void appendText(const QString &text);
+    void appendText(QStringView text);
     void clear();
     // Where the times of new lines come from; the system clock unless set.
     void setClock(Clock clock);

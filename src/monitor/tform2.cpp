@@ -233,18 +233,33 @@ void TForm2::loadDataText(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    QByteArray piece = file.read(Piece);
+    // The same two buffers for every piece: fresh ones cost a first touch of their memory
+    // each time, which is more than the copy into them.
+    QByteArray piece(Piece, Qt::Uninitialized);
+    qint64 got = file.read(piece.data(), Piece);
+    if (got <= 0)
+        return;
     QStringDecoder decoder(
-        QStringConverter::encodingForData(piece).value_or(QStringConverter::Utf8));
+        QStringConverter::encodingForData(QByteArrayView(piece.constData(), got))
+            .value_or(QStringConverter::Utf8));
+    QString text(decoder.requiredSpace(Piece), Qt::Uninitialized);
     bool afterCr = false; // the last piece ended in a CR: an LF first belongs to it
-    while (!piece.isEmpty()) {
-        QString text = decoder(piece);
-        if (afterCr && text.startsWith(u'\n'))
-            text.remove(0, 1);
-        afterCr = text.endsWith(u'\r');
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-        m_dataText.appendText(text);
-        piece = file.read(Piece);
+    while (got > 0) {
+        QChar *const begin = text.data();
+        const QChar *const end =
+            decoder.appendToBuffer(begin, QByteArrayView(piece.constData(), got));
+        // Line ends become LF, in place.
+        QChar *out = begin;
+        for (const QChar *in = begin; in != end; ++in) {
+            if (*in == u'\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = *in == u'\r';
+            *out++ = afterCr ? QChar(u'\n') : *in;
+        }
+        m_dataText.appendText(QStringView(begin, out));
+        got = file.read(piece.data(), Piece);
     }
 }
 

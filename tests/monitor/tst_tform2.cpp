@@ -75,6 +75,8 @@ private Q_SLOTS:
     void clearButtonEmptiesOnlyItsLog();
     void dataBoxShowsTheStoreWhole_data();
     void dataBoxShowsTheStoreWhole();
+    void dataBoxJoinsThePiecesItReads_data();
+    void dataBoxJoinsThePiecesItReads();
     void dataBoxLaysOutOnlyWhatIsSeen();
     void resizesWithTheLogsTakingTheRoom_data();
     void resizesWithTheLogsTakingTheRoom();
@@ -425,6 +427,39 @@ void tst_TForm2::dataBoxShowsTheStoreWhole()
     QCOMPARE(log.text(log.beginPosition(), log.endPosition()), shown);
     QTRY_VERIFY(!box->framePending());
     QCOMPARE(box->visibleRows().join(u'\n'), QString(shown).remove(QRegularExpression("\n$")));
+    QVERIFY(bench.messages.errors.isEmpty());
+}
+
+// The box reads the file a MiB at a time: what ends one piece and begins the next is one line
+// end, or one character.
+void tst_TForm2::dataBoxJoinsThePiecesItReads_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("shown"); // in UTF-8
+
+    const QByteArray first = QByteArray("; padding\n").repeated(110000).left((1 << 20) - 1);
+    QTest::newRow("CR LF split") << first + "\r\nCH1=1\r\n" << first + "\nCH1=1\n";
+    QTest::newRow("CR ending a piece") << first + "\rCH1=1\r" << first + "\nCH1=1\n";
+    QTest::newRow("CR, then LF, LF") << first + "\r\n\n" << first + "\n\n";
+    QTest::newRow("UTF-8 character split") << first + "\xC3\xBC\n" << first + "\xC3\xBC\n";
+}
+
+void tst_TForm2::dataBoxJoinsThePiecesItReads()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, shown);
+
+    Bench bench;
+    {
+        QFile store(bench.session().pageStoreFile());
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        QCOMPARE(store.write(file), file.size());
+    }
+    bench.monitor->show();
+    control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
+    const TextLog &log = *bench.memo("Memo3")->log();
+    const QString text = log.text(log.beginPosition(), log.endPosition());
+    QVERIFY(text == QString::fromUtf8(shown)); // not printed: a MiB
     QVERIFY(bench.messages.errors.isEmpty());
 }
 
