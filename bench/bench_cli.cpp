@@ -12,6 +12,8 @@
 //
 // Other builds of kseries-cli given after the first join the start-up rounds.
 
+#include "benchstats.h"
+
 #include "benchsupport.h"
 
 #include <QCoreApplication>
@@ -170,28 +172,6 @@ StartSample startOnce(const StartProgram &program, int fd)
     return sample;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double minimum(const std::vector<double> &values)
-{
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
-// Each round's own ratio, then their median: the rounds share the machine's state.
-double pairedRatio(const std::vector<double> &a, const std::vector<double> &b)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        ratios.push_back(a[i] / b[i]);
-    return median(ratios);
-}
 
 void printRatio(const std::string &what, const StartProgram &a, const StartProgram &b)
 {

@@ -10,6 +10,8 @@
 // resident memory when idle. Each run has a settings folder of its own, empty: a first run.
 // Other builds of the program given after the first join the same rounds.
 
+#include "benchstats.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -260,28 +262,6 @@ Sample runOnce(Display &display, const Program &program, const std::string &scra
     return sample;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double minimum(const std::vector<double> &values)
-{
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
-// Each round's own ratio, then their median: the two runs of a round share the machine's state.
-double pairedRatio(const std::vector<double> &a, const std::vector<double> &b)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        ratios.push_back(a[i] / b[i]);
-    return median(ratios);
-}
 
 std::string loadAverage()
 {
