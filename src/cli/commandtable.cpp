@@ -173,13 +173,13 @@ QString paramCaptions()
     return captions.join(u", ");
 }
 
-QVector<CommandSpec> buildTable()
+QVector<CommandRow> buildTable()
 {
-    const OptionSpec model{QStringLiteral("model"), QStringLiteral("M"),
+    const OptionRow model{QStringLiteral("model"), QStringLiteral("M"),
                            QStringLiteral("KA (levels 0-255), KB or KC (0-999)."), {}};
-    const OptionSpec channels{QStringLiteral("channels"), QStringLiteral("LIST"),
+    const OptionRow channels{QStringLiteral("channels"), QStringLiteral("LIST"),
                               QStringLiteral("Channels 1-8, such as 1,2,5."), {}};
-    QVector<CommandSpec> table;
+    QVector<CommandRow> table;
 
     table.append({QStringLiteral("comform"), {}, QStringLiteral("COMFORM."), {}, 0, 0,
                   [](const CommandArguments &, CommandContext &context) {
@@ -435,9 +435,9 @@ QVector<CommandSpec> buildTable()
     return table;
 }
 
-QString usageOf(const CommandSpec &spec)
+QString usageOf(const CommandRow &row)
 {
-    return QStringLiteral("%1 %2").arg(spec.name, spec.syntax).trimmed();
+    return QStringLiteral("%1 %2").arg(row.name, row.syntax).trimmed();
 }
 
 } // namespace
@@ -458,23 +458,23 @@ int checkedNumber(const QString &argument, const QString &text, int minimum, int
     return value;
 }
 
-const QVector<CommandSpec> &commandTable()
+const QVector<CommandRow> &commandTable()
 {
-    static const QVector<CommandSpec> table = buildTable();
+    static const QVector<CommandRow> table = buildTable();
     return table;
 }
 
-const CommandSpec *findCommand(const QString &name)
+const CommandRow *findCommand(const QString &name)
 {
-    for (const CommandSpec &spec : commandTable()) {
-        if (spec.name == name)
-            return &spec;
+    for (const CommandRow &row : commandTable()) {
+        if (row.name == name)
+            return &row;
     }
     return nullptr;
 }
 
-CommandArguments::CommandArguments(const CommandSpec &spec, const QStringList &arguments)
-    : m_spec(spec)
+CommandArguments::CommandArguments(const CommandRow &row, const QStringList &arguments)
+    : m_row(row)
 {
     bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -495,18 +495,18 @@ CommandArguments::CommandArguments(const CommandSpec &spec, const QStringList &a
         }
         const qsizetype equals = word.indexOf(u'=');
         const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
-        const OptionSpec *option = nullptr;
-        for (const OptionSpec &candidate : spec.options) {
+        const OptionRow *option = nullptr;
+        for (const OptionRow &candidate : row.options) {
             if (word.startsWith(QLatin1String("--")) && candidate.name == name)
                 option = &candidate;
         }
         if (!option)
             throw AppError(QStringLiteral("%1: unknown option '%2' (see %1 --help)")
-                               .arg(spec.name, quoted(word)));
+                               .arg(row.name, quoted(word)));
         if (option->valueName.isEmpty()) {
             if (equals >= 0)
                 throw AppError(
-                    QStringLiteral("%1: --%2 takes no value").arg(spec.name, option->name));
+                    QStringLiteral("%1: --%2 takes no value").arg(row.name, option->name));
             m_values.insert(option->name, QString());
         } else if (equals >= 0) {
             m_values.insert(option->name, word.mid(equals + 1));
@@ -514,20 +514,20 @@ CommandArguments::CommandArguments(const CommandSpec &spec, const QStringList &a
             m_values.insert(option->name, arguments.at(++i));
         } else {
             throw AppError(QStringLiteral("%1: --%2 needs a value (%3)")
-                               .arg(spec.name, option->name, option->valueName));
+                               .arg(row.name, option->name, option->valueName));
         }
     }
     if (m_help)
         return;
-    if (m_arguments.size() < spec.minArguments || m_arguments.size() > spec.maxArguments)
-        throw AppError(QStringLiteral("%1: expects %2").arg(spec.name, usageOf(spec)));
+    if (m_arguments.size() < row.minArguments || m_arguments.size() > row.maxArguments)
+        throw AppError(QStringLiteral("%1: expects %2").arg(row.name, usageOf(row)));
 }
 
 QString CommandArguments::value(const QString &option) const
 {
     if (m_values.contains(option))
         return m_values.value(option);
-    for (const OptionSpec &candidate : m_spec.options) {
+    for (const OptionRow &candidate : m_row.options) {
         if (candidate.name == option)
             return candidate.defaultValue;
     }
@@ -543,16 +543,16 @@ QString CommandArguments::required(const QString &option) const
 {
     if (!isSet(option))
         throw AppError(QStringLiteral("%1: --%2 is missing (%3)")
-                           .arg(m_spec.name, option, usageOf(m_spec)));
+                           .arg(m_row.name, option, usageOf(m_row)));
     return value(option);
 }
 
-QString commandHelp(const CommandSpec &spec)
+QString commandHelp(const CommandRow &row)
 {
     QString text = QStringLiteral("Usage: kseries-cli [link options] %1\n%2\n")
-                       .arg(usageOf(spec), spec.description);
+                       .arg(usageOf(row), row.description);
     text += QStringLiteral("\nOptions:\n  -h, --help  Shows this help.\n");
-    for (const OptionSpec &option : spec.options) {
+    for (const OptionRow &option : row.options) {
         const QString left = option.valueName.isEmpty()
                                  ? QStringLiteral("--%1").arg(option.name)
                                  : QStringLiteral("--%1 %2").arg(option.name, option.valueName);
@@ -564,8 +564,8 @@ QString commandHelp(const CommandSpec &spec)
 QString commandSummary()
 {
     QString text;
-    for (const CommandSpec &spec : commandTable())
-        text += QStringLiteral("  %1\n      %2\n").arg(usageOf(spec), spec.description);
+    for (const CommandRow &row : commandTable())
+        text += QStringLiteral("  %1\n      %2\n").arg(usageOf(row), row.description);
     return text;
 }
 
@@ -573,13 +573,13 @@ std::unique_ptr<CommandJob> prepareCommand(const QStringList &words, CommandCont
                                            QString *help)
 {
     const QString name = words.value(0);
-    const CommandSpec *spec = findCommand(name);
-    if (!spec)
+    const CommandRow *row = findCommand(name);
+    if (!row)
         throw AppError(QStringLiteral("'%1' is not a command (see --help)").arg(quoted(name)));
-    const CommandArguments arguments(*spec, words.mid(1));
+    const CommandArguments arguments(*row, words.mid(1));
     if (arguments.helpAsked()) {
-        *help = commandHelp(*spec);
+        *help = commandHelp(*row);
         return nullptr;
     }
-    return spec->check(arguments, context);
+    return row->check(arguments, context);
 }

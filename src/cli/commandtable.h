@@ -25,7 +25,7 @@ struct CommandContext
 };
 
 // One option of a command: a flag when valueName is empty.
-struct OptionSpec
+struct OptionRow
 {
     QString name;
     QString valueName;
@@ -38,22 +38,22 @@ class CommandArguments;
 // One command of kseries-cli: its name, how it is written, its options, and the check that
 // reads its arguments in full and returns what it will send. The check sends nothing; a bad
 // argument throws AppError naming it.
-struct CommandSpec
+struct CommandRow
 {
     QString name;
     QString syntax;
     QString description;
-    QVector<OptionSpec> options;
+    QVector<OptionRow> options;
     int minArguments = 0;
     int maxArguments = 0;
     std::function<std::unique_ptr<CommandJob>(const CommandArguments &, CommandContext &)> check;
 };
 
 // The command table.
-const QVector<CommandSpec> &commandTable();
-const CommandSpec *findCommand(const QString &name);
+const QVector<CommandRow> &commandTable();
+const CommandRow *findCommand(const QString &name);
 
-// A command line's arguments read against its spec. Options are "--name VALUE",
+// A command line's arguments read against its row. Options are "--name VALUE",
 // "--name=VALUE" or flags, anywhere among the arguments; "--" ends them. Anything else is an
 // argument, negative numbers included ("-1").
 class CommandArguments
@@ -61,7 +61,7 @@ class CommandArguments
 public:
     // `arguments` without the command's name. Throws AppError for an unknown option, a
     // missing value, or too few or too many arguments (unless help was asked).
-    CommandArguments(const CommandSpec &spec, const QStringList &arguments);
+    CommandArguments(const CommandRow &row, const QStringList &arguments);
 
     bool helpAsked() const { return m_help; }
     bool isSet(const QString &option) const { return m_values.contains(option); }
@@ -74,14 +74,14 @@ public:
     const QStringList &arguments() const { return m_arguments; }
 
 private:
-    const CommandSpec &m_spec;
+    const CommandRow &m_row;
     QMap<QString, QString> m_values;
     QStringList m_arguments;
     bool m_help = false;
 };
 
 // A command's --help text.
-QString commandHelp(const CommandSpec &spec);
+QString commandHelp(const CommandRow &row);
 // One entry per command, for the program's --help.
 QString commandSummary();
 
