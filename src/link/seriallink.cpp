@@ -140,16 +140,6 @@ qint64 waitingInDriver(QSerialPort &port)
     return 0;
 }
 
-// The port's own read notifier, so that it can be kept quiet while a reception gathers.
-// Without it every byte still wakes the port, and the reception is gathered all the same.
-QSocketNotifier *readNotifierOf(QSerialPort &port)
-{
-    for (QSocketNotifier *notifier : port.findChildren<QSocketNotifier *>())
-        if (notifier->type() == QSocketNotifier::Read)
-            return notifier;
-    return nullptr;
-}
-
 bool meansPortLost(QSerialPort::SerialPortError error)
 {
     return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
@@ -260,12 +250,13 @@ void SerialLink::openPort(const SerialSettings &settings)
     m_port.clearError();
     m_lossPending = false;
     m_gather.stop();
-    m_gathering = Gathering::Idle;
+    m_gathering = false;
+    m_readNotifier = nullptr;
 }
 
 void SerialLink::switchPort(const SerialSettings &settings)
 {
-    if (m_gathering != Gathering::Idle)
+    if (m_gathering)
         deliverBuffered();
     // The same device may go by another name: its lock must be free before it opens again.
     m_port.close();
@@ -315,7 +306,7 @@ void SerialLink::close()
 {
     if (!m_port.isOpen())
         return;
-    if (m_gathering != Gathering::Idle)
+    if (m_gathering)
         deliverBuffered(); // what the port already holds still shows
     m_port.close();
     m_port.clearError();
@@ -349,50 +340,49 @@ void SerialLink::write(const QByteArray &bytes)
 
 void SerialLink::readWaiting()
 {
-    switch (m_gathering) {
-    case Gathering::Idle:
-        // The first bytes of a reception: let the rest arrive before reading on.
-        m_gathering = Gathering::Waiting;
-        setReadNotifierEnabled(false);
-        m_gather.start();
-        break;
-    case Gathering::Waiting: // the port read during a write; it stays in its buffer
-        break;
-    case Gathering::Draining:
-        deliverBuffered();
-        break;
-    }
+    if (m_gathering)
+        return; // the port read during a write or a gathering; it stays in its buffer
+    // The first bytes of a reception: let the rest arrive before reading on.
+    m_gathering = true;
+    setReadNotifierEnabled(false);
+    m_gather.start();
 }
 
 void SerialLink::endGathering()
 {
-    if (m_gathering == Gathering::Idle || !m_port.isOpen())
+    if (!m_gathering || !m_port.isOpen())
         return;
-    if (m_gathering == Gathering::Waiting && waitingInDriver(m_port) > 0) {
-        // The port's notifier reads them and calls readWaiting; should it not, the timer
-        // delivers what the port holds.
-        m_gathering = Gathering::Draining;
-        setReadNotifierEnabled(true);
-        m_gather.start();
-        return;
-    }
+    // What came after the first bytes is still in the driver: the port reads it now, on this
+    // turn of the event loop, rather than waking once more to do it.
+    if (waitingInDriver(m_port) > 0 && !m_port.waitForReadyRead(0) &&
+        m_port.error() == QSerialPort::TimeoutError)
+        m_port.clearError();
     deliverBuffered();
 }
 
 void SerialLink::deliverBuffered()
 {
     m_gather.stop();
-    m_gathering = Gathering::Idle;
+    m_gathering = false;
     setReadNotifierEnabled(true);
     const QByteArray bytes = m_port.readAll();
     if (!bytes.isEmpty())
         Q_EMIT received(bytes);
 }
 
+// The port's own read notifier, so that it can be kept quiet while a reception gathers.
+// Without it every byte still wakes the port, and the reception is gathered all the same.
+// Looked for once an open: the port makes a new one on each open, and the one of a port
+// closed, disabled, may linger until deleted.
 void SerialLink::setReadNotifierEnabled(bool enabled)
 {
-    if (QSocketNotifier *notifier = readNotifierOf(m_port))
-        notifier->setEnabled(enabled);
+    if (!m_readNotifier) {
+        for (QSocketNotifier *notifier : m_port.findChildren<QSocketNotifier *>())
+            if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled())
+                m_readNotifier = notifier;
+    }
+    if (m_readNotifier)
+        m_readNotifier->setEnabled(enabled);
 }
 
 void SerialLink::handleError(QSerialPort::SerialPortError error)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
 #include <QTimer>
 #include <functional>
+
+class QSocketNotifier;
 
 class AppError;
 
@@ -77,7 +80,7 @@ private:
     mutable std::function<QString()> m_proposePort;
     bool m_writing = false;
     bool m_lossPending = false;
-    enum class Gathering { Idle, Waiting, Draining };
-    Gathering m_gathering = Gathering::Idle;
+    bool m_gathering = false;
+    QPointer<QSocketNotifier> m_readNotifier;
     QTimer m_gather;
 };
