@@ -3,9 +3,13 @@
 #include "conversion.h"
 
 #include <QSocketNotifier>
+#include <utility>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 #include <termios.h>
 #endif
 
@@ -127,18 +131,13 @@ QString lineRefusal(int descriptor, const SerialSettings &settings)
 }
 #endif
 
-// Bytes the driver holds that the port has not read yet.
-qint64 waitingInDriver(QSerialPort &port)
-{
 #ifdef Q_OS_UNIX
-    int count = 0;
-    if (::ioctl(int(port.handle()), FIONREAD, &count) == 0)
-        return count;
-#else
-    Q_UNUSED(port);
-#endif
-    return 0;
+bool hungUp(int fd)
+{
+    pollfd state{fd, POLLIN, 0};
+    return ::poll(&state, 1, 0) == 1 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
+#endif
 
 bool meansPortLost(QSerialPort::SerialPortError error)
 {
@@ -159,12 +158,16 @@ SerialLink::SerialLink(QObject *parent) : QObject(parent)
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::readWaiting);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::handleError);
     m_gather.setSingleShot(true);
+    // A coarse timer wakes the loop a little early and then once more to fire.
+    m_gather.setTimerType(Qt::PreciseTimer);
     m_gather.setInterval(GatherMs);
     connect(&m_gather, &QTimer::timeout, this, &SerialLink::endGathering);
+    connect(&m_readiness, &PortReadiness::ready, this, &SerialLink::beginGathering);
 }
 
 SerialLink::~SerialLink()
 {
+    m_readiness.stop();
     if (m_port.isOpen())
         m_port.close();
 }
@@ -251,14 +254,15 @@ void SerialLink::openPort(const SerialSettings &settings)
     m_lossPending = false;
     m_gather.stop();
     m_gathering = false;
-    m_readNotifier = nullptr;
+    watchPort();
 }
 
 void SerialLink::switchPort(const SerialSettings &settings)
 {
-    if (m_gathering)
-        deliverBuffered();
+    readDriver();
+    deliverBuffered(false);
     // The same device may go by another name: its lock must be free before it opens again.
+    m_readiness.stop();
     m_port.close();
     try {
         openPort(settings);
@@ -306,8 +310,10 @@ void SerialLink::close()
 {
     if (!m_port.isOpen())
         return;
-    if (m_gathering)
-        deliverBuffered(); // what the port already holds still shows
+    // What has arrived still shows, gathered or not.
+    readDriver();
+    deliverBuffered(false);
+    m_readiness.stop();
     m_port.close();
     m_port.clearError();
     Q_EMIT closed();
@@ -338,42 +344,98 @@ void SerialLink::write(const QByteArray &bytes)
     }
 }
 
+void SerialLink::watchPort()
+{
+    m_readNotifier = nullptr;
+    m_ownWatch = m_readiness.watch(int(m_port.handle()));
+    if (m_ownWatch)
+        setReadNotifierEnabled(false);
+}
+
 void SerialLink::readWaiting()
 {
-    if (m_gathering)
+    if (m_ownWatch)
+        setReadNotifierEnabled(false); // should the port have turned it on again
+    beginGathering();
+}
+
+void SerialLink::beginGathering()
+{
+    if (m_gathering || m_lossPending)
         return; // the port read during a write or a gathering; it stays in its buffer
-    // The first bytes of a reception: let the rest arrive before reading on.
     m_gathering = true;
-    setReadNotifierEnabled(false);
-    m_gather.start();
+    setQuiet(true);
+    // The first bytes of a reception are read at once, so that a port lost while the rest
+    // arrives still shows them; then the rest may arrive before reading on.
+    if (readDriver())
+        m_gather.start();
+    else
+        portGone();
 }
 
 void SerialLink::endGathering()
 {
     if (!m_gathering || !m_port.isOpen())
         return;
-    // What came after the first bytes is still in the driver: the port reads it now, on this
-    // turn of the event loop, rather than waking once more to do it.
-    if (waitingInDriver(m_port) > 0 && !m_port.waitForReadyRead(0) &&
-        m_port.error() == QSerialPort::TimeoutError)
-        m_port.clearError();
-    deliverBuffered();
+    if (readDriver())
+        deliverBuffered();
+    else
+        portGone();
 }
 
-void SerialLink::deliverBuffered()
+bool SerialLink::readDriver()
+{
+    // What the port read itself (it reads while a write waits) came before what is read here.
+    if (m_port.bytesAvailable() > 0)
+        m_arrived += m_port.readAll();
+#ifdef Q_OS_UNIX
+    char piece[16384];
+    for (;;) {
+        const ssize_t got = ::read(int(m_port.handle()), piece, sizeof piece);
+        if (got > 0)
+            m_arrived.append(piece, got);
+        if (got == ssize_t(sizeof piece) || (got < 0 && errno == EINTR))
+            continue;
+        if (got == 0) // nothing to read (a port reads so when nothing waits), or hung up
+            return !hungUp(int(m_port.handle()));
+        return got > 0 || errno == EAGAIN; // a failed read: the device has gone away
+    }
+#else
+    m_port.waitForReadyRead(0);
+    m_arrived += m_port.readAll();
+    return true;
+#endif
+}
+
+void SerialLink::portGone()
+{
+    deliverBuffered(false); // a port hung up is always readable: it stays quiet
+    handleError(QSerialPort::ResourceError);
+}
+
+void SerialLink::deliverBuffered(bool listenOn)
 {
     m_gather.stop();
     m_gathering = false;
-    setReadNotifierEnabled(true);
-    const QByteArray bytes = m_port.readAll();
+    if (listenOn)
+        setQuiet(false);
+    QByteArray bytes = std::exchange(m_arrived, QByteArray());
+    if (m_port.bytesAvailable() > 0)
+        bytes += m_port.readAll();
     if (!bytes.isEmpty())
         Q_EMIT received(bytes);
 }
 
-// The port's own read notifier, so that it can be kept quiet while a reception gathers.
-// Without it every byte still wakes the port, and the reception is gathered all the same.
-// Looked for once an open: the port makes a new one on each open, and the one of a port
-// closed, disabled, may linger until deleted.
+void SerialLink::setQuiet(bool quiet)
+{
+    if (m_ownWatch && !m_readiness.setArmed(!quiet))
+        m_ownWatch = false; // the system refused: the port's own notifier takes over
+    if (!m_ownWatch)
+        setReadNotifierEnabled(!quiet);
+}
+
+// The port's own read notifier. Looked for once an open: the port makes a new one on each
+// open, and the one of a port closed, disabled, may linger until deleted.
 void SerialLink::setReadNotifierEnabled(bool enabled)
 {
     if (!m_readNotifier) {

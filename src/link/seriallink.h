@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portreadiness.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSerialPort>
@@ -47,6 +49,9 @@ public:
     void open();
     void close();
 
+    // A reception has begun: its first bytes are read, the rest still gathering.
+    bool isGathering() const { return m_gathering; }
+
     // Blocks until the bytes are handed to the port.
     void write(const QByteArray &bytes);
     // What a write to the closed port throws.
@@ -66,9 +71,16 @@ private:
     QString notTakenByLine(const SerialSettings &settings) const;
     // Receiving: the first bytes start a short gathering; what arrived by its end is read
     // and reported as one reception.
+    void watchPort();
     void readWaiting();
+    void beginGathering();
     void endGathering();
-    void deliverBuffered();
+    // Reads what the driver holds; false when the device has gone away.
+    bool readDriver();
+    void portGone();
+    void deliverBuffered(bool listenOn = true);
+    // Whether the port's bytes wake the program: off while a reception gathers.
+    void setQuiet(bool quiet);
     void setReadNotifierEnabled(bool enabled);
     void handleError(QSerialPort::SerialPortError error);
     void closeLostPort();
@@ -81,6 +93,10 @@ private:
     bool m_writing = false;
     bool m_lossPending = false;
     bool m_gathering = false;
+    QByteArray m_arrived; // of the reception gathering
+    // Wakes on the port's bytes in place of the port's own read notifier, where it can.
+    PortReadiness m_readiness;
+    bool m_ownWatch = false;
     QPointer<QSocketNotifier> m_readNotifier;
     QTimer m_gather;
 };

@@ -2,7 +2,9 @@
 #include "seriallink.h"
 
 #include <QEvent>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include <unistd.h>
@@ -28,6 +30,22 @@ private:
     SerialLink *m_link = nullptr;
     QSignalSpy *m_received = nullptr;
 };
+
+namespace {
+
+// Turns the event loop until the link has begun a reception (its gathering lasts 10 ms,
+// shorter than a QTRY_ step).
+bool untilGathering(const SerialLink &link)
+{
+    QDeadlineTimer deadline(5000);
+    QTimer guard; // wakes the loop should nothing else
+    guard.start(100);
+    while (!link.isGathering() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return link.isGathering();
+}
+
+} // namespace
 
 void tst_SerialLink::init()
 {
@@ -122,7 +140,7 @@ void tst_SerialLink::closeWhileGatheringDeliversWhatArrived()
 {
     QSignalSpy closed(m_link, &SerialLink::closed);
     m_pty->writeMaster(QByteArray::fromHex("4142"));
-    QTest::qWait(2); // the port has read the bytes; the reception is still gathering
+    QVERIFY(untilGathering(*m_link));
     m_link->close();
     QCOMPARE(closed.size(), 1);
     QCOMPARE(receivedBytes(), QByteArray::fromHex("4142"));
@@ -133,7 +151,7 @@ void tst_SerialLink::portLostWhileGatheringIsReported()
     QSignalSpy lost(m_link, &SerialLink::lost);
     QSignalSpy closed(m_link, &SerialLink::closed);
     m_pty->writeMaster(QByteArray::fromHex("41"));
-    QTest::qWait(2);
+    QVERIFY(untilGathering(*m_link));
     m_pty->closeMaster();
     QTRY_COMPARE(closed.size(), 1);
     QCOMPARE(lost.size(), 1);
