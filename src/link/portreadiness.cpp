@@ -27,12 +27,18 @@ bool PortReadiness::watch(int fd)
         m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     if (m_epoll < 0 || fd < 0)
         return false;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0)
+        return false;
     if (!m_notifier) {
         m_notifier = new QSocketNotifier(qintptr(m_epoll), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &PortReadiness::ready);
     }
     m_fd = fd;
-    return setArmed(true);
+    m_armed = true;
+    return true;
 #else
     Q_UNUSED(fd);
     return false;
@@ -41,8 +47,12 @@ bool PortReadiness::watch(int fd)
 
 void PortReadiness::stop()
 {
-    setArmed(false);
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0)
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_fd, nullptr);
+#endif
     m_fd = -1;
+    m_armed = false;
 }
 
 bool PortReadiness::setArmed(bool armed)
@@ -50,12 +60,13 @@ bool PortReadiness::setArmed(bool armed)
     if (m_fd < 0 || armed == m_armed)
         return m_fd >= 0;
 #ifdef Q_OS_LINUX
+    // The port stays in the set (taking it out and back costs the kernel an allocation);
+    // disarmed, it waits for nothing, though a hang-up is still reported.
     epoll_event event{};
-    event.events = EPOLLIN;
+    event.events = armed ? EPOLLIN : 0;
     event.data.fd = m_fd;
-    // Out of the set rather than EPOLLIN cleared: a hang-up is reported whatever the events.
-    if (::epoll_ctl(m_epoll, armed ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, m_fd, &event) != 0 && armed) {
-        m_fd = -1;
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_fd, &event) != 0) {
+        stop();
         return false;
     }
 #endif

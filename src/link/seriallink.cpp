@@ -8,7 +8,6 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include <termios.h>
 #endif
@@ -162,7 +161,13 @@ SerialLink::SerialLink(QObject *parent) : QObject(parent)
     m_gather.setTimerType(Qt::PreciseTimer);
     m_gather.setInterval(GatherMs);
     connect(&m_gather, &QTimer::timeout, this, &SerialLink::endGathering);
-    connect(&m_readiness, &PortReadiness::ready, this, &SerialLink::beginGathering);
+    connect(&m_readiness, &PortReadiness::ready, this, [this] {
+        // While a reception gathers, only a hang-up wakes: it ends the gathering now.
+        if (m_gathering)
+            endGathering();
+        else
+            beginGathering();
+    });
 }
 
 SerialLink::~SerialLink()
@@ -409,7 +414,8 @@ bool SerialLink::readDriver()
 
 void SerialLink::portGone()
 {
-    deliverBuffered(false); // a port hung up is always readable: it stays quiet
+    m_readiness.stop(); // a port hung up is always readable
+    deliverBuffered(false);
     handleError(QSerialPort::ResourceError);
 }
 
