@@ -158,7 +158,9 @@ protected:
 private:
     using QObject::QObject;
 
-    static constexpr qint64 BusyFrameMs = 50;
+    // New text is on screen within this time and a paint (and, on a serial line, 10 ms
+    // of gathering) after it arrives: within 100 ms.
+    static constexpr qint64 BusyFrameMs = 70;
 
     QBasicTimer m_timer;
     QElapsedTimer m_lastTick;
