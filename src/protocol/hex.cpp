@@ -9,12 +9,15 @@ QString hexRendering(const QByteArray &bytes)
 
 QString receiveChunkText(const QByteArray &bytes)
 {
-    QString text;
-    text.reserve(bytes.size() * 3 + 1);
-    text += u' ';
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    QString text(bytes.size() * 3 + 1, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    *out++ = u' ';
     for (char byte : bytes) {
-        text += QString::fromLatin1(QByteArray(1, byte).toHex().toUpper());
-        text += u' ';
+        const auto value = static_cast<unsigned char>(byte);
+        *out++ = Digits[value >> 4];
+        *out++ = Digits[value & 0xF];
+        *out++ = u' ';
     }
     return text;
 }
