@@ -5,9 +5,10 @@
 //
 // The floor is bench_trickle_floor, a C program that reads the same trickle from a
 // pseudo-terminal of its own the cheapest way a reception can be shown at once: it waits for
-// a byte, gathers for 10 ms and reads. For S seconds each: the floor, then the program with
-// MONITOR hidden (the reading alone), then with MONITOR shown; each figure is the process's
-// CPU time over the same S seconds, and the ratio is to the floor's. With MONITOR shown, the
+// a byte, gathers for 10 ms and reads. For S seconds each, the program with MONITOR hidden
+// (the reading alone), then with MONITOR shown, each with a floor reading a trickle of its own
+// over the same S seconds; each figure is the process's CPU time, and the ratio is to the
+// floor's beside it. With MONITOR shown, the
 // time from a reception to the paint of the RX text log that shows it is taken too.
 // Goals: shown within 2x of the floor, hidden within 1.5x, new text on screen within 100 ms.
 
@@ -40,27 +41,44 @@ struct Floor
     qint64 reads = 0;
 };
 
-// The C floor for `seconds`, on a feeder of its own.
-Floor measureFloor(int rate, int seconds)
+// The C floor for `seconds`, on a feeder of its own, run beside a stretch of the program so
+// that both see the same machine: on a busy machine the floor's own CPU time varies threefold
+// from one ten seconds to the next.
+class FloorRun
 {
-    Feeder feeder({QStringLiteral("pty"), QString::number(rate), QString::number(seconds + 2)});
-    const QString path = feeder.readLine();
-    QProcess floor;
-    floor.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_trickle_floor"),
-                {path, QString::number(seconds)});
-    if (path.isEmpty() || !floor.waitForStarted())
-        return {};
-    QThread::msleep(100); // opened before the first byte
-    feeder.write("go\n");
-    floor.waitForFinished(seconds * 1000 + 10000);
-    const QRegularExpressionMatch figures =
-        QRegularExpression(QStringLiteral("cpu ([0-9.]+) bytes ([0-9]+) reads ([0-9]+)"))
-            .match(QString::fromLatin1(floor.readAllStandardOutput()));
-    if (!figures.hasMatch())
-        return {};
-    return {figures.captured(1).toDouble(), figures.captured(2).toLongLong(),
-            figures.captured(3).toLongLong()};
-}
+public:
+    FloorRun(int rate, int seconds)
+        : m_seconds(seconds),
+          m_feeder({QStringLiteral("pty"), QString::number(rate), QString::number(seconds + 2)})
+    {
+        const QString path = m_feeder.readLine();
+        if (path.isEmpty())
+            return;
+        m_floor.start(QCoreApplication::applicationDirPath() +
+                          QStringLiteral("/bench_trickle_floor"),
+                      {path, QString::number(seconds)});
+        if (!m_floor.waitForStarted())
+            return;
+        QThread::msleep(100); // opened before the first byte
+        m_feeder.write("go\n");
+    }
+    Floor finish()
+    {
+        m_floor.waitForFinished(m_seconds * 1000 + 10000);
+        const QRegularExpressionMatch figures =
+            QRegularExpression(QStringLiteral("cpu ([0-9.]+) bytes ([0-9]+) reads ([0-9]+)"))
+                .match(QString::fromLatin1(m_floor.readAllStandardOutput()));
+        if (!figures.hasMatch())
+            return {};
+        return {figures.captured(1).toDouble(), figures.captured(2).toLongLong(),
+                figures.captured(3).toLongLong()};
+    }
+
+private:
+    int m_seconds;
+    Feeder m_feeder;
+    QProcess m_floor;
+};
 
 // Runs the event loop for `ms` with one timer of its own, so that the measuring adds no
 // wake-ups to what is measured.
@@ -117,16 +135,10 @@ int main(int argc, char *argv[])
     const int rate = option(QStringLiteral("--rate"), 1920);
     const int seconds = option(QStringLiteral("--seconds"), 10);
 
-    const Floor floor = measureFloor(rate, seconds);
-    if (floor.cpuSeconds <= 0) {
-        std::fprintf(stderr, "the floor gave no figures\n");
-        return 1;
-    }
-
-    // Long enough for both stretches and the settling before each.
+    // Long enough for both stretches, the settling before each and the floors' start.
     constexpr int SettleMs = 1000;
     Feeder feeder({QStringLiteral("pty"), QString::number(rate),
-                   QString::number(2 * seconds + 2 * SettleMs / 1000 + 1)});
+                   QString::number(2 * seconds + 2 * SettleMs / 1000 + 4)});
     const QString portPath = feeder.readLine();
     if (portPath.isEmpty()) {
         std::fprintf(stderr, "feeder gave no pseudo-terminal\n");
@@ -177,6 +189,13 @@ int main(int argc, char *argv[])
         runFor(ms);
         return Stretch{cpu.share(), cpu.cpuSeconds(), reads - reads0, bytes - bytes0};
     };
+    // A stretch with its floor beside it.
+    const auto measureBesideFloor = [&](Floor &floor) {
+        FloorRun floorRun(rate, seconds);
+        const Stretch stretch = measure(seconds * 1000);
+        floor = floorRun.finish();
+        return stretch;
+    };
 
     const QString loadBefore = loadAverage();
     runEventLoopFor(300);
@@ -186,11 +205,12 @@ int main(int argc, char *argv[])
     monitor->close();
     feeder.write("go\n");
     runEventLoopFor(SettleMs);
-    const Stretch hidden = measure(seconds * 1000);
+    Floor hiddenFloor, shownFloor;
+    const Stretch hidden = measureBesideFloor(hiddenFloor);
     clickControl(control<QPushButton>(&form, QStringLiteral("Button5")));
     runEventLoopFor(SettleMs);
     latency.reset();
-    const Stretch shown = measure(seconds * 1000);
+    const Stretch shown = measureBesideFloor(shownFloor);
     const std::vector<double> toScreen = latency.ms();
 
     bool reported = false;
@@ -217,20 +237,23 @@ int main(int argc, char *argv[])
                 static_cast<long long>(bytes), static_cast<long long>(reads),
                 static_cast<long long>(textLog.lineCount()),
                 static_cast<long long>(hexLog.charCount()));
-    std::printf("CPU %-30s %.4f s over %d s; %lld reads, %.2f bytes a read\n",
-                "floor (C, gather 10 ms, read):", floor.cpuSeconds, seconds,
-                static_cast<long long>(floor.reads),
-                double(floor.bytes) / double(qMax<qint64>(1, floor.reads)));
-    const auto report = [&](const char *what, const Stretch &stretch) {
+    if (hiddenFloor.cpuSeconds <= 0 || shownFloor.cpuSeconds <= 0) {
+        std::fprintf(stderr, "the floor gave no figures\n");
+        return 1;
+    }
+    const auto report = [&](const char *what, const Stretch &stretch, const Floor &floor) {
+        std::printf("CPU %-30s %.4f s; %lld reads, %.2f bytes a read\n", "  floor beside it:",
+                    floor.cpuSeconds, static_cast<long long>(floor.reads),
+                    double(floor.bytes) / double(qMax<qint64>(1, floor.reads)));
         std::printf("CPU %-30s %.4f s (%.2fx the floor, %.3f of a core); %lld reads, %.2f bytes a "
                     "read\n",
                     what, stretch.cpuSeconds, stretch.cpuSeconds / floor.cpuSeconds, stretch.share,
                     static_cast<long long>(stretch.reads),
                     double(stretch.bytes) / double(qMax<qint64>(1, stretch.reads)));
     };
-    report("idle, MONITOR shown:", idle);
-    report("reading, MONITOR hidden:", hidden);
-    report("reading, MONITOR shown:", shown);
+    std::printf("CPU %-30s %.4f s over 2 s\n", "idle, MONITOR shown:", idle.cpuSeconds);
+    report("reading, MONITOR hidden:", hidden, hiddenFloor);
+    report("reading, MONITOR shown:", shown, shownFloor);
     const double p99 = percentile(toScreen, 0.99);
     const double worst = toScreen.empty() ? 0 : percentile(toScreen, 1.0);
     std::printf("reception to screen: %zu paints, median %.1f ms, 99th percentile %.1f ms, most "
@@ -238,8 +261,8 @@ int main(int argc, char *argv[])
                 toScreen.size(), percentile(toScreen, 0.5), p99, worst);
     // Each read adds " XX XX ... " to the hex log: one blank, then three characters a byte.
     const bool allIn = bytes == feeder.sent() && hexLog.charCount() == reads + 3 * bytes;
-    const double hiddenRatio = hidden.cpuSeconds / floor.cpuSeconds;
-    const double shownRatio = shown.cpuSeconds / floor.cpuSeconds;
+    const double hiddenRatio = hidden.cpuSeconds / hiddenFloor.cpuSeconds;
+    const double shownRatio = shown.cpuSeconds / shownFloor.cpuSeconds;
     const bool quick = !toScreen.empty() && worst <= 100;
     std::printf("goal: every byte read and logged: %s\n", allIn ? "met" : "NOT MET");
     std::printf("goal: hidden within 1.5x of the floor: %s\n", hiddenRatio <= 1.5 ? "met" : "NOT MET");
