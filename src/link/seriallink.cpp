@@ -265,7 +265,7 @@ void SerialLink::openPort(const SerialSettings &settings)
 void SerialLink::switchPort(const SerialSettings &settings)
 {
     readDriver();
-    deliverBuffered(false);
+    deliverBuffered();
     // The same device may go by another name: its lock must be free before it opens again.
     m_readiness.stop();
     m_port.close();
@@ -317,7 +317,7 @@ void SerialLink::close()
         return;
     // What has arrived still shows, gathered or not.
     readDriver();
-    deliverBuffered(false);
+    deliverBuffered();
     m_readiness.stop();
     m_port.close();
     m_port.clearError();
@@ -372,20 +372,29 @@ void SerialLink::beginGathering()
     setQuiet(true);
     // The first bytes of a reception are read at once, so that a port lost while the rest
     // arrives still shows them; then the rest may arrive before reading on.
-    if (readDriver())
-        m_gather.start();
-    else
+    if (!readDriver()) {
         portGone();
+    } else if (m_arrived.isEmpty()) {
+        m_gathering = false; // nothing after all: wait for the port again
+        setQuiet(false);
+    } else {
+        m_gather.start();
+    }
 }
 
 void SerialLink::endGathering()
 {
     if (!m_gathering || !m_port.isOpen())
         return;
-    if (readDriver())
-        deliverBuffered();
-    else
+    if (!readDriver()) {
         portGone();
+        return;
+    }
+    deliverBuffered();
+    // In a steady stream the next bytes are already there: their reception begins now,
+    // without waking the event loop once more to find them.
+    if (m_port.isOpen())
+        beginGathering();
 }
 
 bool SerialLink::readDriver()
@@ -415,16 +424,14 @@ bool SerialLink::readDriver()
 void SerialLink::portGone()
 {
     m_readiness.stop(); // a port hung up is always readable
-    deliverBuffered(false);
+    deliverBuffered();
     handleError(QSerialPort::ResourceError);
 }
 
-void SerialLink::deliverBuffered(bool listenOn)
+void SerialLink::deliverBuffered()
 {
     m_gather.stop();
     m_gathering = false;
-    if (listenOn)
-        setQuiet(false);
     QByteArray bytes = std::exchange(m_arrived, QByteArray());
     if (m_port.bytesAvailable() > 0)
         bytes += m_port.readAll();
