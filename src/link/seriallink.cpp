@@ -265,7 +265,7 @@ void SerialLink::openPort(const SerialSettings &settings)
 void SerialLink::switchPort(const SerialSettings &settings)
 {
     readDriver();
-    deliverBuffered();
+    deliverBuffered(false);
     // The same device may go by another name: its lock must be free before it opens again.
     m_readiness.stop();
     m_port.close();
@@ -317,7 +317,7 @@ void SerialLink::close()
         return;
     // What has arrived still shows, gathered or not.
     readDriver();
-    deliverBuffered();
+    deliverBuffered(false);
     m_readiness.stop();
     m_port.close();
     m_port.clearError();
@@ -372,29 +372,20 @@ void SerialLink::beginGathering()
     setQuiet(true);
     // The first bytes of a reception are read at once, so that a port lost while the rest
     // arrives still shows them; then the rest may arrive before reading on.
-    if (!readDriver()) {
-        portGone();
-    } else if (m_arrived.isEmpty()) {
-        m_gathering = false; // nothing after all: wait for the port again
-        setQuiet(false);
-    } else {
+    if (readDriver())
         m_gather.start();
-    }
+    else
+        portGone();
 }
 
 void SerialLink::endGathering()
 {
     if (!m_gathering || !m_port.isOpen())
         return;
-    if (!readDriver()) {
+    if (readDriver())
+        deliverBuffered();
+    else
         portGone();
-        return;
-    }
-    deliverBuffered();
-    // In a steady stream the next bytes are already there: their reception begins now,
-    // without waking the event loop once more to find them.
-    if (m_port.isOpen())
-        beginGathering();
 }
 
 bool SerialLink::readDriver()
@@ -424,14 +415,16 @@ bool SerialLink::readDriver()
 void SerialLink::portGone()
 {
     m_readiness.stop(); // a port hung up is always readable
-    deliverBuffered();
+    deliverBuffered(false);
     handleError(QSerialPort::ResourceError);
 }
 
-void SerialLink::deliverBuffered()
+void SerialLink::deliverBuffered(bool listenOn)
 {
     m_gather.stop();
     m_gathering = false;
+    if (listenOn)
+        setQuiet(false);
     QByteArray bytes = std::exchange(m_arrived, QByteArray());
     if (m_port.bytesAvailable() > 0)
         bytes += m_port.readAll();

@@ -78,7 +78,7 @@ private:
     // Reads what the driver holds; false when the device has gone away.
     bool readDriver();
     void portGone();
-    void deliverBuffered(); // the port stays quiet
+    void deliverBuffered(bool listenOn = true);
     // Whether the port's bytes wake the program: off while a reception gathers.
     void setQuiet(bool quiet);
     void setReadNotifierEnabled(bool enabled);
