@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include "artwork.h"
+#include "brightnesstab.h"
 #include "broadcastprobe.h"
 #include "colorpanel.h"
 #include "colors.h"
@@ -8,6 +9,7 @@
 #include "conversion.h"
 #include "fixedwindow.h"
 #include "frames.h"
+#include "lazypage.h"
 #include "pagepanel.h"
 #include "pagestore.h"
 #include "seriallink.h"
@@ -78,7 +80,6 @@ TForm1::TForm1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     buildButtonBar();
     buildTabs();
     buildTargetSide();
-    m_testSequences = new TestSequences(m_session, *m_panels.tab(TabId::KA), this);
     connectLinks();
     FormCreate();
 }
@@ -116,6 +117,32 @@ TForm3 *TForm1::ethernetSetupWindow()
 TForm4 *TForm1::ipSetupWindow()
 {
     return builtWindow(m_ipSetup);
+}
+
+TestSequences *TForm1::testSequences()
+{
+    if (!m_testSequences) {
+        const QObjectList before = children();
+        m_testSequences = new TestSequences(m_session, m_panels, this);
+        showMadeLate(this, before);
+        if (m_formCreated)
+            m_testSequences->setStartTexts(); // Memo38-Memo41
+    }
+    return m_testSequences;
+}
+
+void TForm1::buildDeferredParts()
+{
+    for (LazyPage *sheet : m_tabSheets)
+        sheet->build();
+    testSequences();
+}
+
+// The test controls come last in the Tab order; made now, they are there for this press.
+bool TForm1::focusNextPrevChild(bool next)
+{
+    testSequences();
+    return QWidget::focusNextPrevChild(next);
 }
 
 template <typename Handler> void TForm1::onClick(QPushButton *button, Handler handler)
@@ -185,13 +212,36 @@ void TForm1::buildTabs()
     m_tabs->setGeometry(BarWidth, 1, TabsWidth, TabsHeight);
     const QString captions[4] = {QStringLiteral("KA"), QStringLiteral("KB"), QStringLiteral("KC"),
                                  QStringLiteral("KB-PAGE")};
-    for (int i = 0; i < 4; ++i) {
-        m_tabSheets[i] = named(new QWidget, QStringLiteral("TabSheet%1").arg(i + 1), captions[i]);
+    for (int i = 0; i < BrightnessTabCount; ++i) {
+        m_tabSheets[i] =
+            named(new LazyPage, QStringLiteral("TabSheet%1").arg(i + 1), captions[i]);
         m_tabs->addTab(m_tabSheets[i], captions[i]);
     }
-    m_panels.build(m_session, m_tabSheets);
-    m_pagePanel = new PagePanel(m_session, *m_panels.tab(TabId::KBPage), m_tabSheets[3]);
     m_tabs->setCurrentIndex(2); // opens on "KC"
+    for (int i = 0; i < BrightnessTabCount; ++i)
+        m_tabSheets[i]->setBuilder([this, i](QWidget *) { fillSheet(TabId(i)); });
+    // A tab asked for from code (the test sweep drives the "KA" master) has its sheet
+    // filled then.
+    m_panels.setSheetFiller([this](TabId id) { m_tabSheets[int(id)]->build(); });
+    m_tabSheets[m_tabs->currentIndex()]->build();
+}
+
+void TForm1::fillSheet(TabId id)
+{
+    QWidget *sheet = m_tabSheets[int(id)];
+    BrightnessTab *tab = m_panels.build(id, m_session, sheet);
+    if (id == TabId::KBPage)
+        m_pagePanel = new PagePanel(m_session, *tab, sheet);
+    if (m_formCreated)
+        startSheet(id);
+}
+
+// A sheet's part of FormCreate, done when it is filled if that comes later.
+void TForm1::startSheet(TabId id)
+{
+    m_panels.tab(id)->setLevelTexts(QStringLiteral("000")); // Memo1-Memo27, Memo29-Memo37
+    if (id == TabId::KBPage)
+        m_pagePanel->startUp(m_pageOneAtStart); // MAX PAGE "4", page 1 into the editor
 }
 
 void TForm1::buildTargetSide()
@@ -285,9 +335,14 @@ void TForm1::FormCreate()
     m_session.setUdpLocalPort(Session::DefaultUdpLocalPort);
     m_udpLocalPortAsTyped = Session::DefaultUdpLocalPort;
     m_ipAll->setEnabled(true);
-    m_panels.setLevelTexts(QStringLiteral("000")); // Memo1-Memo27, Memo29-Memo37
-    m_testSequences->setStartTexts();              // Memo38-Memo41
-    m_pagePanel->startUp();                        // MAX PAGE "4", page 1 into the editor
+    // The test controls' boxes get their start texts when the controls are made.
+    // Page 1 is read now, whenever "KB-PAGE" is first shown.
+    m_pageOneAtStart = m_session.pageStore().start();
+    m_formCreated = true;
+    for (int i = 0; i < BrightnessTabCount; ++i) {
+        if (m_panels.isBuilt(TabId(i)))
+            startSheet(TabId(i));
+    }
 }
 
 void TForm1::FormClose()

@@ -3,10 +3,12 @@
 #include "brightnesspanels.h"
 #include "session.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
 class ColorPanel;
+class LazyPage;
 class PagePanel;
 class QCheckBox;
 class QLabel;
@@ -38,6 +40,13 @@ public:
 
     const BrightnessPanels &panels() const { return m_panels; }
 
+    // The test controls beyond the client area, built when first asked for: by the first
+    // Tab or Shift+Tab in the window, the only way a user reaches them.
+    TestSequences *testSequences();
+    // Every part left for later built now: the tabs not shown yet and the test controls, for
+    // a test that reaches their controls by name.
+    void buildDeferredParts();
+
     // The other windows, each built when first asked for: at its first showing, mostly.
     TForm2 *monitorWindow();
     TForm3 *ethernetSetupWindow();
@@ -49,10 +58,13 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildButtonBar();
     void buildTabs();
+    void fillSheet(TabId id);
+    void startSheet(TabId id);
     void buildTargetSide();
     void connectLinks();
     void followLink(bool up, bool ethernetLink);
@@ -88,15 +100,18 @@ private:
     QPushButton *m_connectButton = nullptr; // Button2
     ColorPanel *m_lamp = nullptr;           // Panel4
     QTabWidget *m_tabs = nullptr;           // PageControl1
-    QWidget *m_tabSheets[4] = {};
+    // Only the sheet shown at start is filled then; the others when first shown or needed.
+    LazyPage *m_tabSheets[BrightnessTabCount] = {};
     BrightnessPanels m_panels;
+    bool m_formCreated = false;
+    QStringList m_pageOneAtStart; // what "KB-PAGE" starts its editor with
     PagePanel *m_pagePanel = nullptr;         // Panel7 of "KB-PAGE"
     QCheckBox *m_ipAll = nullptr;             // CheckBox17
     QListView *m_targetView = nullptr;        // CheckListBox1
     TargetListMenu *m_targetMenu = nullptr;   // its "Save Targets..." and "Load Targets..."
     QLineEdit *m_addressEdit = nullptr;       // Edit1
     QLineEdit *m_portEdit = nullptr;          // Edit2
-    TestSequences *m_testSequences = nullptr; // beyond the client area, reached by Tab
+    TestSequences *m_testSequences = nullptr; // beyond the client area, reached by Tab only
 
     // Built on first use, hidden: most runs never open them.
     std::unique_ptr<TForm2> m_monitor;

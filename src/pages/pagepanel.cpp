@@ -126,11 +126,11 @@ QRadioButton *PagePanel::pageButton(int page) const
     return m_pageButtons.at(std::size_t(page - 1));
 }
 
-void PagePanel::startUp()
+void PagePanel::startUp(const QStringList &pageOne)
 {
     m_maxPage->setText(QStringLiteral("4"));
     checkQuietly(pageButton(1));
-    showLevels(m_store.start());
+    showLevels(pageOne);
 }
 
 void PagePanel::pageButtonChecked(int page)

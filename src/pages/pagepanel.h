@@ -37,10 +37,11 @@ public:
 
     PagePanel(Session &session, BrightnessTab &editor, QWidget *parent = nullptr);
 
-    // The panel's part of FormCreate: MAX PAGE "4", no page current, "Page1" checked, and
-    // the editor filled from section PAGE1. Nothing is written, so page 1 of the last run
-    // stays as it was; edits made to it before the first switch are saved to it then.
-    void startUp();
+    // The panel's part of FormCreate: MAX PAGE "4", "Page1" checked, and the editor filled
+    // with page 1 as PageStore::start() read it at start (no page current then). Nothing is
+    // written, so page 1 of the last run stays as it was; edits made to it before the first
+    // switch are saved to it then.
+    void startUp(const QStringList &pageOne);
 
 private:
     void buildMaxPage();

@@ -2,15 +2,17 @@
 
 #include "brightnesstab.h"
 
-void BrightnessPanels::build(Session &session, QWidget *const (&sheets)[BrightnessTabCount])
+BrightnessTab *BrightnessPanels::build(TabId id, Session &session, QWidget *sheet)
 {
-    for (int i = 0; i < BrightnessTabCount; ++i)
-        m_tabs[std::size_t(i)] =
-            new BrightnessTab(brightnessTabConfig(TabId(i)), session, m_onOffAllCount, sheets[i]);
+    BrightnessTab *&tab = m_tabs.at(std::size_t(id));
+    Q_ASSERT(!tab);
+    tab = new BrightnessTab(brightnessTabConfig(id), session, m_onOffAllCount, sheet);
+    return tab;
 }
 
-void BrightnessPanels::setLevelTexts(const QString &text)
+BrightnessTab *BrightnessPanels::tab(TabId id) const
 {
-    for (BrightnessTab *tab : m_tabs)
-        tab->setLevelTexts(text);
+    if (!isBuilt(id) && m_fillSheet)
+        m_fillSheet(id);
+    return m_tabs.at(std::size_t(id));
 }

@@ -1,6 +1,7 @@
 #include "testsequences.h"
 
 #include "blinktest.h"
+#include "brightnesspanels.h"
 #include "brightnesstab.h"
 #include "chasetest.h"
 #include "commandsends.h"
@@ -14,8 +15,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-TestSequences::TestSequences(Session &session, BrightnessTab &kaTab, QWidget *form)
-    : QObject(form), m_session(session), m_kaTab(kaTab), m_controls(buildTestControls(form)),
+TestSequences::TestSequences(Session &session, const BrightnessPanels &panels, QWidget *form)
+    : QObject(form), m_session(session), m_panels(panels), m_controls(buildTestControls(form)),
       m_blink(new BlinkTest(session, m_controls, this)),
       m_chase(new ChaseTest(session, m_controls, this))
 {
@@ -37,6 +38,8 @@ void TestSequences::setStartTexts()
 void TestSequences::Button23Click()
 {
     const int passes = toInt(m_controls.passesBox->text());
+    // Its tab is made now if it was never shown: the rows as they start.
+    BrightnessTab &kaTab = *m_panels.tab(TabId::KA);
     // The checked "KA" rows follow the master and send nothing of their own; the master
     // sends one pair per step. Runs inside the click: the window waits until it ends.
     const SuppressScope suppress(m_session);
@@ -44,9 +47,9 @@ void TestSequences::Button23Click()
     m_session.recorder().sweepStarted();
     const auto recorded = qScopeGuard([this] { m_session.recorder().sequenceStopped(); });
     // The master's level is its maximum less its position.
-    const int top = m_kaTab.masterSlider()->maximum();
+    const int top = kaTab.masterSlider()->maximum();
     Q_ASSERT(top == SweepRunner::Top);
-    SweepRunner::run(passes, [this, top](int level) { m_kaTab.setMasterPosition(top - level); });
+    SweepRunner::run(passes, [&kaTab, top](int level) { kaTab.setMasterPosition(top - level); });
 }
 
 void TestSequences::ScrollBar37Change()

@@ -5,7 +5,7 @@
 #include <QObject>
 
 class BlinkTest;
-class BrightnessTab;
+class BrightnessPanels;
 class ChaseTest;
 class Session;
 
@@ -16,9 +16,9 @@ class TestSequences : public QObject
 {
     Q_OBJECT
 public:
-    // `form` is the main window, which the controls are placed on; `kaTab` holds the master
-    // slider that the sweep drives.
-    TestSequences(Session &session, BrightnessTab &kaTab, QWidget *form);
+    // `form` is the main window, which the controls are placed on; the "KA" tab of `panels`
+    // holds the master slider that the sweep drives.
+    TestSequences(Session &session, const BrightnessPanels &panels, QWidget *form);
 
     // The main window's creation step: the boxes the buttons read get their start values.
     void setStartTexts();
@@ -28,7 +28,7 @@ private:
     void ScrollBar37Change(); // text level slider
 
     Session &m_session;
-    BrightnessTab &m_kaTab;
+    const BrightnessPanels &m_panels;
     TestControls m_controls;
     BlinkTest *m_blink;
     ChaseTest *m_chase;

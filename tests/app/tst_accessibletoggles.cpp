@@ -75,6 +75,7 @@ QAbstractButton *tst_AccessibleToggles::button(const QString &window, const QStr
     QWidget *parent = window == QStringLiteral("Form3")
                           ? static_cast<QWidget *>(bench->form().ethernetSetupWindow())
                           : &bench->form();
+    bench->form().buildDeferredParts(); // a tab not shown yet holds its buttons then
     return control<QAbstractButton>(parent, name);
 }
 

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void cleanup();
 
     void startState();
+    void onlyTheFirstScreenIsMadeAtStart();
     void modeSwitchedTwice();
     void udpConnectAndDisconnect();
     void udpActivationFailure();
@@ -136,6 +137,28 @@ void tst_TForm1::startState()
                                      QStringLiteral("IP_SETUP")};
     for (int i = 0; i < barButtons.size(); ++i)
         QCOMPARE(button(barButtons[i])->text(), barCaptions[i]);
+}
+
+void tst_TForm1::onlyTheFirstScreenIsMadeAtStart()
+{
+    // The tabs not shown and the test controls beyond the client area wait until needed.
+    for (TabId id : {TabId::KA, TabId::KB, TabId::KBPage})
+        QVERIFY(!form->panels().isBuilt(id));
+    QVERIFY(form->panels().isBuilt(TabId::KC));
+    QVERIFY(!form->findChild<QWidget *>(QStringLiteral("Button23")));
+
+    // Tab is the only way to the test controls: the first press makes them, as they start.
+    QTest::keyClick(form, Qt::Key_Tab);
+    QVERIFY(form->findChild<QPushButton *>(QStringLiteral("Button23")));
+    QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("Memo38"))->text(),
+             QStringLiteral("001"));
+    // A tab made current is made, window on screen or not; the others still wait.
+    bench->find<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    QVERIFY(form->panels().isBuilt(TabId::KB));
+    QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("Memo18"))->text(),
+             QStringLiteral("000"));
+    QVERIFY(!form->panels().isBuilt(TabId::KA));
+    QVERIFY(!form->panels().isBuilt(TabId::KBPage));
 }
 
 void tst_TForm1::modeSwitchedTwice()

@@ -419,7 +419,7 @@ void tst_TForm2::dataBoxShowsTheStoreWhole()
     bench.monitor->show();
     QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
     // The first switch: page 1 as loaded at start (before the file was there), nothing to save.
-    control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
+    bench.find<QRadioButton>(QStringLiteral("RadioButton14"))->setChecked(true);
     QCOMPARE(QFile::exists(path), !file.isEmpty());
 
     LogView *box = bench.memo("Memo3");
@@ -456,7 +456,7 @@ void tst_TForm2::dataBoxJoinsThePiecesItReads()
         QCOMPARE(store.write(file), file.size());
     }
     bench.monitor->show();
-    control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
+    bench.find<QRadioButton>(QStringLiteral("RadioButton14"))->setChecked(true);
     const TextLog &log = *bench.memo("Memo3")->log();
     const QString text = log.text(log.beginPosition(), log.endPosition());
     QVERIFY(text == QString::fromUtf8(shown)); // not printed: a MiB
@@ -487,7 +487,7 @@ void tst_TForm2::dataBoxLaysOutOnlyWhatIsSeen()
     qint64 peak = 0;
     {
         ResidentPeak sampler;
-        control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
+        bench.find<QRadioButton>(QStringLiteral("RadioButton14"))->setChecked(true);
         QTRY_VERIFY_WITH_TIMEOUT(!box->framePending(), 60000);
         QTest::qWait(50);
         peak = sampler.peakKiB();

@@ -62,6 +62,7 @@ int main(int argc, char *argv[])
     FailingMessages messages;
     Session session(messages, options);
     TForm1 form(session);
+    form.buildDeferredParts(); // "KB-PAGE" made, as when it has been shown
     const auto levelBox = [&form](int channel) {
         return control<QLineEdit>(&form, QStringLiteral("Memo%1").arg(28 + channel));
     };

@@ -170,7 +170,8 @@ QStringList entriesOf(const QString &path)
 class PageControls
 {
 public:
-    explicit PageControls(QWidget *window) : m_window(window) {}
+    // "KB-PAGE" made, as when it has been shown.
+    explicit PageControls(TForm1 *window) : m_window(window) { window->buildDeferredParts(); }
 
     QLineEdit *levelBox(int channel) const
     {
@@ -236,7 +237,7 @@ public:
     // The panel started afresh over the store as it now is: no page current.
     void startUp()
     {
-        form().findChild<PagePanel *>()->startUp();
+        find<PagePanel>(QStringLiteral("Panel7"))->startUp(session().pageStore().start());
         pagesChecked.clear();
     }
     // Page 1 of the store current, as after a switch to it.
@@ -289,6 +290,7 @@ private Q_SLOTS:
     void maxPageArrowsByKeyboard();
 
     void startUpLoadsPageOneAndWritesNothing();
+    void shownLateItHasPageOneAsReadAtStart();
     void firstSwitchKeepsEditsOfPageOne_data();
     void firstSwitchKeepsEditsOfPageOne();
     void switchesSaveInPlaceAndLoadWhole();
@@ -439,6 +441,29 @@ void tst_PagePanel::startUpLoadsPageOneAndWritesNothing()
     QCOMPARE(control<QLineEdit>(&form, QStringLiteral("Memo1"))->text(), QStringLiteral("000"));
     QCOMPARE(readFile(path), EditorStore);
     QCOMPARE(entriesOf(QFileInfo(path).path()), entries);
+    QVERIFY(bench.messages.errors.isEmpty());
+}
+
+void tst_PagePanel::shownLateItHasPageOneAsReadAtStart()
+{
+    SessionBench bench;
+    const QString path = bench.session().pageStoreFile();
+    QVERIFY(writeFile(path, EditorStore));
+    TForm1 form(bench.session());
+    QVERIFY(!form.panels().isBuilt(TabId::KBPage));
+    // Page 1 changed in the file after the start: the editor still starts with what was
+    // read then, as it did when the tab was made at start.
+    QByteArray changed = EditorStore;
+    changed.replace("CH1=1234", "CH1=999");
+    QVERIFY(writeFile(path, changed));
+
+    control<QTabWidget>(&form, QStringLiteral("PageControl1"))->setCurrentIndex(3);
+    const PageControls controls(&form);
+    QCOMPARE(controls.levels(), QStringList({"1234", "", "7", "08", "500", "600", "700", "800"}));
+    QCOMPARE(controls.checkedPage(), 1);
+    QCOMPARE(controls.maxPageBox()->text(), QStringLiteral("4"));
+    QCOMPARE(bench.session().pageStore().currentPage(), QStringLiteral("START"));
+    QCOMPARE(readFile(path), changed);
     QVERIFY(bench.messages.errors.isEmpty());
 }
 

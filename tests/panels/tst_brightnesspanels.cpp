@@ -108,6 +108,7 @@ void tst_BrightnessPanels::everyControlHasItsNameOnce()
     QFETCH(QString, name);
     QFETCH(QString, className);
     FormRig rig;
+    rig.form().buildDeferredParts(); // every tab made, as when each has been shown
     const QList<QWidget *> found = rig.form().findChildren<QWidget *>(name);
     QCOMPARE(found.size(), 1);
     QVERIFY2(found.first()->inherits(className.toLatin1().constData()),
@@ -173,6 +174,7 @@ void tst_BrightnessPanels::everyControlHasAnAccessibleName()
 {
     // Captionless controls (boxes, sliders, lamps, check boxes) each have a name of their own.
     FormRig rig;
+    rig.form().buildDeferredParts(); // every tab made, as when each has been shown
     QSet<QString> captionless;
     for (const QString &tab : tabs) {
         for (QWidget *widget : widgetsOn(sheet(rig, tab))) {

@@ -17,8 +17,12 @@ public:
 
     TForm1 &form() { return *m_form; }
 
+    // A control of a part the window makes when first needed (a tab not shown yet, the test
+    // controls) is made for the test that reaches it by name.
     template <typename Widget> Widget *find(const QString &name)
     {
+        if (!m_form->findChild<Widget *>(name))
+            m_form->buildDeferredParts();
         return control<Widget>(m_form.get(), name);
     }
     void click(const QString &name);

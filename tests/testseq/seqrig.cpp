@@ -8,6 +8,7 @@
 
 IntervalTimer *SeqRig::timer(const QString &name)
 {
+    form().testSequences();
     auto *found = form().findChild<IntervalTimer *>(name);
     if (!found)
         qFatal("no timer %s", qPrintable(name));
@@ -16,6 +17,7 @@ IntervalTimer *SeqRig::timer(const QString &name)
 
 BlinkTest &SeqRig::blinkTest()
 {
+    form().testSequences();
     auto *found = form().findChild<BlinkTest *>();
     if (!found)
         qFatal("no blink test");
@@ -24,6 +26,7 @@ BlinkTest &SeqRig::blinkTest()
 
 ChaseRunner &SeqRig::chaseRunner()
 {
+    form().testSequences();
     auto *found = form().findChild<ChaseRunner *>();
     if (!found)
         qFatal("no chase runner");

@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
     QtMessageSink messages(TForm1::caption());
     Session session(messages);
     TForm1 form(session);
+    form.testSequences(); // made now, as the first Tab would
     // The window is fixed at its client size; make room for the controls beyond it.
     form.setFixedSize(1100, 650);
     form.show();

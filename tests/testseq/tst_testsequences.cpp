@@ -59,6 +59,7 @@ private Q_SLOTS:
     void sweep_data();
     void sweep();
     void sweepEndsAtTheFirstFailedSend();
+    void sweepBeforeKaWasShown();
 
     void blinkTimeline_data();
     void blinkTimeline();
@@ -258,6 +259,27 @@ void tst_TestSequences::sweep()
     QCOMPARE(rig.text("Memo2"), QStringLiteral("000"));
     QCOMPARE(rig.find<QScrollBar>("ScrollBar3")->value(), levels.isEmpty() ? 0 : 255);
     QVERIFY(!rig.session().channelSendSuppressed());
+    QVERIFY(rig.messages.errors.isEmpty());
+}
+
+void tst_TestSequences::sweepBeforeKaWasShown()
+{
+    SeqRig rig;
+    QVERIFY(rig.openSerial());
+    rig.form().testSequences(); // as the first Tab makes them
+    QVERIFY(!rig.form().panels().isBuilt(TabId::KA));
+    rig.type("Memo38", QStringLiteral("001"));
+    rig.click("Button23");
+
+    // "KA" is made for the sweep, as it starts: no row checked, the master alone.
+    QVERIFY(rig.form().panels().isBuilt(TabId::KA));
+    QByteArray expected;
+    for (int level = 1; level <= 255; ++level)
+        expected += pairBytes(0x00, level);
+    QCOMPARE(hexOf(rig.serialBytes(expected.size())), hexOf(expected));
+    QCOMPARE(rig.serialRest(), QByteArray());
+    QCOMPARE(rig.text("Memo1"), QStringLiteral("000"));
+    QCOMPARE(rig.find<QScrollBar>("ScrollBar18")->value(), 0);
     QVERIFY(rig.messages.errors.isEmpty());
 }
 
