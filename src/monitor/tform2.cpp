@@ -103,8 +103,13 @@ TForm2::TForm2(Session &session, QWidget *parent)
     buildDataPanel();
     layOut();
     restoreSize();
-    connect(&m_session.pageStore(), &PageStore::changed, this,
-            [this] { loadDataText(m_session.pageStore().fileName()); });
+    // Hidden, the DATA box reads nothing at a switch: it reads the store when next shown.
+    connect(&m_session.pageStore(), &PageStore::changed, this, [this] {
+        if (isVisible())
+            loadDataText(m_session.pageStore().fileName());
+        else
+            m_dataStale = true;
+    });
 }
 
 TForm2::~TForm2()
@@ -135,6 +140,13 @@ void TForm2::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layOut();
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_dataStale)
+        loadDataText(m_session.pageStore().fileName());
 }
 
 void TForm2::hideEvent(QHideEvent *event)
@@ -229,6 +241,7 @@ void TForm2::buildDataPanel()
 void TForm2::loadDataText(const QString &fileName)
 {
     constexpr qint64 Piece = 1 << 20;
+    m_dataStale = false;
     m_dataText.clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))

@@ -248,8 +248,10 @@ public:
     }
     void setMaxPage(const QString &text) { typeInto(maxPageBox(), text); }
     void dataSend() { click(QStringLiteral("Button21")); }
+    // The DATA memo as MONITOR shows it: hidden, it reads the store only once shown.
     QString dataMemo()
     {
+        form().monitorWindow()->show();
         const TextLog *text =
             control<LogView>(form().monitorWindow(), QStringLiteral("Memo3"))->log();
         return text->text(text->beginPosition(), text->endPosition());
@@ -576,16 +578,21 @@ void tst_PagePanel::switchToTheCheckedPageDoesNothing()
 void tst_PagePanel::switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo_data()
 {
     QTest::addColumn<bool>("monitorBuilt");
+    QTest::addColumn<bool>("monitorShown");
     QTest::addColumn<int>("readings");
-    QTest::newRow("MONITOR built") << true << 2;
-    QTest::newRow("MONITOR not built yet: its memo reads the store when built") << false << 1;
+    QTest::newRow("MONITOR shown") << true << true << 2;
+    QTest::newRow("MONITOR hidden: its memo reads the store when shown") << true << false << 1;
+    QTest::newRow("MONITOR not built yet: its memo reads the store when built") << false << false
+                                                                                  << 1;
 }
 
 // Saving the page left and loading the page selected share one reading of the file; the DATA
-// memo takes in the file as written. On a store of hundreds of megabytes each reading counts.
+// memo takes in the file as written, while MONITOR is shown. On a store of hundreds of
+// megabytes each reading counts.
 void tst_PagePanel::switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo()
 {
     QFETCH(bool, monitorBuilt);
+    QFETCH(bool, monitorShown);
     QFETCH(int, readings);
     PageRig rig;
     QVERIFY(rig.writeStore(DownloadStore));
@@ -593,6 +600,8 @@ void tst_PagePanel::switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo()
     rig.typeLevels({"77"});
     if (monitorBuilt)
         QVERIFY(rig.form().monitorWindow());
+    if (monitorShown)
+        rig.form().monitorWindow()->show();
 
     OpenCounter opens(rig.storePath());
     QVERIFY(opens.watching());
