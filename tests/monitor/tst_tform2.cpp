@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void dataBoxJoinsThePiecesItReads_data();
     void dataBoxJoinsThePiecesItReads();
     void dataBoxLaysOutOnlyWhatIsSeen();
+    void hiddenDataBoxReadsTheStoreWhenShown();
     void resizesWithTheLogsTakingTheRoom_data();
     void resizesWithTheLogsTakingTheRoom();
     void remembersItsSizeAndPlace();
@@ -499,6 +501,38 @@ void tst_TForm2::dataBoxLaysOutOnlyWhatIsSeen()
     QVERIFY(rows.size() > 3);
     QCOMPARE(rows.mid(0, 2), (QStringList{"[PAGE1]", "CH1=1"})); // from the top
     QVERIFY2(peak - before < allowedGrowthKiB, qPrintable(QString::number(peak - before)));
+    QVERIFY(bench.messages.errors.isEmpty());
+}
+
+// Hidden, MONITOR's DATA box reads nothing at a page switch; shown again, it shows the store
+// as the last switch left it.
+void tst_TForm2::hiddenDataBoxReadsTheStoreWhenShown()
+{
+    Bench bench;
+    const QString path = bench.session().pageStoreFile();
+    {
+        QFile store(path);
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        QVERIFY(store.write("[PAGE2]\nCH1=21\n") > 0);
+    }
+    bench.monitor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
+    const TextLog &log = *bench.memo("Memo3")->log();
+    QCOMPARE(log.lines(), (QStringList{"[PAGE2]", "CH1=21"}));
+
+    bench.monitor->hide();
+    typeInto(control<QLineEdit>(&bench.form(), QStringLiteral("Memo29")), QStringLiteral("7"));
+    control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton15"))->setChecked(true);
+    QCOMPARE(log.lines(), (QStringList{"[PAGE2]", "CH1=21"})); // not read while hidden
+
+    bench.monitor->show();
+    QFile store(path);
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    QCOMPARE(log.text(log.beginPosition(), log.endPosition()), QString::fromUtf8(store.readAll()));
+    QCOMPARE(log.lines().mid(0, 2), (QStringList{"[PAGE2]", "CH1=7"}));
+    QTRY_VERIFY(!bench.memo("Memo3")->framePending());
+    QCOMPARE(bench.memo("Memo3")->visibleRows().mid(0, 2), (QStringList{"[PAGE2]", "CH1=7"}));
     QVERIFY(bench.messages.errors.isEmpty());
 }
 
