@@ -2,12 +2,15 @@
 // then comment lines up to the size asked, or one single comment line. Each store runs in a
 // child process of its own, so that its peak resident memory is its own.
 //
-// For each store: two yardsticks, a read of the file in chunks into one buffer reused (what
-// `cat` does) and a read into one freshly allocated buffer (which mostly pays for the fresh
-// memory's first touch), then start-up (the window built and page 1 loaded), and the mean of four switches with MONITOR hidden and four with it shown
-// (the DATA box then takes the text in at the next frame, which is waited for). Besides,
-// the page store's own part of a switch (the write of the page left and the read of the
-// page selected, no window), so what the DATA box adds can be told apart.
+// For each store: three yardsticks, the least of three runs each: a read of the file in
+// chunks into one buffer reused (what `cat` does), a read into one freshly allocated buffer
+// (which mostly pays for the fresh memory's first touch) and a copy of the file into a new
+// file that is synced (the least a crash-safe switch must do besides). Then start-up (the
+// window built and page 1 loaded), and the mean of four switches with MONITOR hidden and four
+// with it shown (the DATA box then takes the text in at the next frame, which is waited for).
+// Besides, the page store's own part of a switch (the write of the page left and the read of
+// the page selected, no window), so what the DATA box adds can be told apart. Peak resident
+// memory counts from after the yardsticks.
 //
 //   bench_page_switch                 1, 50 and 200 MB of lines, and a 50 MB comment line
 //   bench_page_switch lines 20        one store: "lines" or "oneline", size in MB
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRadioButton>
 #include <algorithm>
@@ -113,11 +117,28 @@ double leastSecondsOf(const std::function<void()> &work)
     return *std::min_element(times.begin(), times.end());
 }
 
+// The peak resident memory since the last forgetPeak(), from the kernel's high-water mark.
 double peakResidentMiB()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        }
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// The high-water mark starts again from what is resident now: the fresh-buffer yardstick
+// holds the whole file for a moment, which is not the switch's.
+void forgetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 QRadioButton *pageButton(TForm1 &form, int page)
@@ -166,6 +187,7 @@ int runOne(const QString &kind, qint64 megabytes)
         ini.readSection(QStringLiteral("PAGE2"), {QStringLiteral("CH1")}, QStringLiteral("000"));
     });
 
+    forgetPeak();
     std::unique_ptr<TForm1> form;
     const double start = secondsOf([&] { form = std::make_unique<TForm1>(bench.session()); });
     TForm2 &monitor = *form->monitorWindow();
@@ -178,11 +200,12 @@ int runOne(const QString &kind, qint64 megabytes)
 
     const qint64 shownChars = dataBox.log()->charCount();
     const bool ok = readable && shownChars > 0 && bench.messages.errors.isEmpty();
+    const double goalMiB = QFileInfo(path).size() / 1048576.0 + 64;
     std::printf("%-8s %5lld %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %5.1f %5.1f %5.1f %7.3f %5.1f "
-                "%5.1f %5.1f %6.0f %6.0f %6.0f%s\n",
+                "%5.1f %5.1f %6.0f %6.0f %6.0f %6.0f%s\n",
                 qPrintable(kind), megabytes, chunked, fresh, synced, store, start, hidden,
                 hidden / chunked, hidden / fresh, hidden / synced, shown, shown / chunked,
-                shown / fresh, shown / synced, baseMiB, hiddenPeakMiB, peakResidentMiB(),
+                shown / fresh, shown / synced, baseMiB, hiddenPeakMiB, peakResidentMiB(), goalMiB,
                 ok ? "" : "  (FAILED)");
     std::fflush(stdout);
     return ok ? 0 : 1;
@@ -200,10 +223,12 @@ int main(int argc, char *argv[])
     std::printf("seconds (least of three yardsticks, mean of four switches); x cat = seconds / "
                 "chunked read, x new = seconds / read into a fresh buffer,\nx cp = seconds / "
                 "chunked copy to a synced file; resident MiB: base before the window, peak after "
-                "the hidden switches, peak at the end\n");
-    std::printf("%-8s %5s %7s %7s %7s %7s %7s %7s %5s %5s %5s %7s %5s %5s %5s %6s %6s %6s\n",
+                "the hidden switches, peak at the end (both from after the yardsticks), goal: the file's "
+                "size + 64\n");
+    std::printf("%-8s %5s %7s %7s %7s %7s %7s %7s %5s %5s %5s %7s %5s %5s %5s %6s %6s %6s %6s\n",
                 "store", "MB", "chunks", "fresh", "cp+sync", "store", "start", "switch", "x cat",
-                "x new", "x cp", "+MONI", "x cat", "x new", "x cp", "base", "peak", "peak+M");
+                "x new", "x cp", "+MONI", "x cat", "x new", "x cp", "base", "peak", "peak+M",
+                "goal");
     std::fflush(stdout); // before the children write theirs
     const QList<QPair<QString, int>> cases = {{QStringLiteral("lines"), 1},
                                               {QStringLiteral("lines"), 50},
