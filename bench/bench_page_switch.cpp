@@ -7,7 +7,7 @@
 // (which mostly pays for the fresh memory's first touch) and a copy of the file into a new
 // file that is synced (the least a crash-safe switch must do besides). Then start-up (the
 // window built and page 1 loaded), and the mean of four switches with MONITOR hidden and four
-// with it shown (the DATA box then takes the text in at the next frame, which is waited for).
+// with it shown (the DATA box then indexes the file's lines and paints what is on screen).
 // Besides, the page store's own part of a switch (the write of the page left and the read of
 // the page selected, no window), so what the DATA box adds can be told apart. Peak resident
 // memory counts from after the yardsticks.
@@ -18,7 +18,7 @@
 #include "benchsupport.h"
 #include "formdriver.h"
 #include "inistore.h"
-#include "logview.h"
+#include "fileview.h"
 #include "sessionbench.h"
 #include "tform1.h"
 #include "tform2.h"
@@ -146,8 +146,9 @@ QRadioButton *pageButton(TForm1 &form, int page)
     return control<QRadioButton>(&form, QStringLiteral("RadioButton%1").arg(12 + page));
 }
 
-// Pages 2, 3, 4, 1 in turn, each by the program's own check of its button; the mean.
-double meanSwitchSeconds(TForm1 &form, LogView &dataBox)
+// Pages 2, 3, 4, 1 in turn, each by the program's own check of its button, with the DATA
+// box painted when shown; the mean.
+double meanSwitchSeconds(TForm1 &form, FileView &dataBox)
 {
     constexpr int Switches = 4;
     double total = 0;
@@ -155,8 +156,8 @@ double meanSwitchSeconds(TForm1 &form, LogView &dataBox)
         QRadioButton *button = pageButton(form, i + 2 > 4 ? 1 : i + 2);
         total += secondsOf([&] {
             button->setChecked(true);
-            while (dataBox.framePending())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (dataBox.isVisible())
+                dataBox.viewport()->repaint();
         });
     }
     return total / Switches;
@@ -191,15 +192,15 @@ int runOne(const QString &kind, qint64 megabytes)
     std::unique_ptr<TForm1> form;
     const double start = secondsOf([&] { form = std::make_unique<TForm1>(bench.session()); });
     TForm2 &monitor = *form->monitorWindow();
-    auto &dataBox = *control<LogView>(&monitor, QStringLiteral("Memo3"));
+    auto &dataBox = *control<FileView>(&monitor, QStringLiteral("Memo3"));
     const double hidden = meanSwitchSeconds(*form, dataBox);
     const double hiddenPeakMiB = peakResidentMiB();
     monitor.show();
     runEventLoopFor(50);
     const double shown = meanSwitchSeconds(*form, dataBox);
 
-    const qint64 shownChars = dataBox.log()->charCount();
-    const bool ok = readable && shownChars > 0 && bench.messages.errors.isEmpty();
+    const bool ok =
+        readable && dataBox.fileText().lineCount() > 0 && bench.messages.errors.isEmpty();
     const double goalMiB = QFileInfo(path).size() / 1048576.0 + 64;
     std::printf("%-8s %5lld %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %5.1f %5.1f %5.1f %7.3f %5.1f "
                 "%5.1f %5.1f %6.0f %6.0f %6.0f %6.0f%s\n",

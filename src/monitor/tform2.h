@@ -1,9 +1,8 @@
 #pragma once
 
-#include "textlog.h"
-
 #include <QWidget>
 
+class FileView;
 class LogView;
 class ScriptRecording;
 class Session;
@@ -57,8 +56,7 @@ private:
     LogView *m_txLogView = nullptr;       // Memo1
     LogView *m_rxHexLogView = nullptr;    // Memo2
     LogView *m_rxTextLogView = nullptr;   // Memo4
-    TextLog m_dataText;                   // the whole text, however long
+    FileView *m_dataMemo = nullptr;       // Memo3
     bool m_dataStale = false;             // the store changed while the window was hidden
-    LogView *m_dataMemo = nullptr;        // Memo3
     ScriptRecording *m_recording = nullptr; // "Record Script..." of the TX log
 };

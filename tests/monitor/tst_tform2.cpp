@@ -1,3 +1,4 @@
+#include "fileview.h"
 #include "frames.h"
 #include "hex.h"
 #include "logview.h"
@@ -45,6 +46,7 @@ struct Bench : MainWindowBench
     }
 
     LogView *memo(const char *name) { return control<LogView>(monitor, QString::fromLatin1(name)); }
+    FileView *dataBox() { return control<FileView>(monitor, QStringLiteral("Memo3")); }
     QString lastRow(const char *name)
     {
         const QStringList rows = memo(name)->visibleRows();
@@ -424,10 +426,8 @@ void tst_TForm2::dataBoxShowsTheStoreWhole()
     control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
     QCOMPARE(QFile::exists(path), !file.isEmpty());
 
-    LogView *box = bench.memo("Memo3");
-    const TextLog &log = *box->log();
-    QCOMPARE(log.text(log.beginPosition(), log.endPosition()), shown);
-    QTRY_VERIFY(!box->framePending());
+    FileView *box = bench.dataBox();
+    QCOMPARE(box->text(), shown);
     QCOMPARE(box->visibleRows().join(u'\n'), QString(shown).remove(QRegularExpression("\n$")));
     QVERIFY(bench.messages.errors.isEmpty());
 }
@@ -459,19 +459,18 @@ void tst_TForm2::dataBoxJoinsThePiecesItReads()
     }
     bench.monitor->show();
     control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
-    const TextLog &log = *bench.memo("Memo3")->log();
-    const QString text = log.text(log.beginPosition(), log.endPosition());
-    QVERIFY(text == QString::fromUtf8(shown)); // not printed: a MiB
+    QVERIFY(bench.dataBox()->text() == QString::fromUtf8(shown)); // not printed: a MiB
     QVERIFY(bench.messages.errors.isEmpty());
 }
 
 // A store of 8 MB on one comment line, the way a page switch shows it with MONITOR open: the
-// box keeps the text and lays out only the rows on screen. Laid out whole, as a plain text
-// box does, the line took some 30 bytes a character (and seconds).
+// box keeps none of the text and lays out only the rows on screen, wherever it scrolls.
+// Laid out whole, as a plain text box does, the line took some 30 bytes a character (and
+// seconds); held, it took a byte a character.
 void tst_TForm2::dataBoxLaysOutOnlyWhatIsSeen()
 {
     constexpr int Repeats = 400 * 1000;
-    constexpr qint64 allowedGrowthKiB = 96 * 1024; // the text itself takes 8 MB
+    constexpr qint64 allowedGrowthKiB = 4 * 1024; // the text itself takes 8 MB
     const QByteArray note = "a note that runs on ";
     const QByteArray file = "[PAGE1]\nCH1=1\n; " + note.repeated(Repeats) + "\n[PAGE2]\nCH1=21\n";
 
@@ -483,23 +482,31 @@ void tst_TForm2::dataBoxLaysOutOnlyWhatIsSeen()
     }
     bench.monitor->show();
     QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
-    LogView *box = bench.memo("Memo3");
+    FileView *box = bench.dataBox();
 
     const qint64 before = residentKiB();
     qint64 peak = 0;
     {
         ResidentPeak sampler;
         control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!box->framePending(), 60000);
+        QTest::qWait(50);
+        box->scrollToPosition(file.size() / 2);
+        box->repaint();
         QTest::qWait(50);
         peak = sampler.peakKiB();
     }
     qInfo("resident before %lld KiB, peak during the switch %lld KiB (+%lld KiB)", before, peak,
           peak - before);
-    QCOMPARE(box->log()->charCount(), file.size() - 5); // five line ends
-    const QStringList rows = box->visibleRows();
-    QVERIFY(rows.size() > 3);
-    QCOMPARE(rows.mid(0, 2), (QStringList{"[PAGE1]", "CH1=1"})); // from the top
+    QCOMPARE(box->fileText().lineCount(), 5);
+    const QStringList middle = box->visibleRows();
+    QVERIFY(middle.size() > 3);
+    for (const QString &row : middle)
+        QVERIFY2(QString::fromLatin1(note.repeated(3)).contains(row), qPrintable(row));
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(box->visibleRows().mid(0, 2), (QStringList{"[PAGE1]", "CH1=1"})); // from the top
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(box->visibleRows().mid(box->visibleRows().size() - 2),
+             (QStringList{"[PAGE2]", "CH1=21"}));
     QVERIFY2(peak - before < allowedGrowthKiB, qPrintable(QString::number(peak - before)));
     QVERIFY(bench.messages.errors.isEmpty());
 }
@@ -518,21 +525,19 @@ void tst_TForm2::hiddenDataBoxReadsTheStoreWhenShown()
     bench.monitor->show();
     QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
     control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton14"))->setChecked(true);
-    const TextLog &log = *bench.memo("Memo3")->log();
-    QCOMPARE(log.lines(), (QStringList{"[PAGE2]", "CH1=21"}));
+    FileView *box = bench.dataBox();
+    QCOMPARE(box->text(), QStringLiteral("[PAGE2]\nCH1=21\n"));
 
     bench.monitor->hide();
     typeInto(control<QLineEdit>(&bench.form(), QStringLiteral("Memo29")), QStringLiteral("7"));
     control<QRadioButton>(&bench.form(), QStringLiteral("RadioButton15"))->setChecked(true);
-    QCOMPARE(log.lines(), (QStringList{"[PAGE2]", "CH1=21"})); // not read while hidden
+    QCOMPARE(box->text(), QStringLiteral("[PAGE2]\nCH1=21\n")); // not read while hidden
 
     bench.monitor->show();
     QFile store(path);
     QVERIFY(store.open(QIODevice::ReadOnly));
-    QCOMPARE(log.text(log.beginPosition(), log.endPosition()), QString::fromUtf8(store.readAll()));
-    QCOMPARE(log.lines().mid(0, 2), (QStringList{"[PAGE2]", "CH1=7"}));
-    QTRY_VERIFY(!bench.memo("Memo3")->framePending());
-    QCOMPARE(bench.memo("Memo3")->visibleRows().mid(0, 2), (QStringList{"[PAGE2]", "CH1=7"}));
+    QCOMPARE(box->text(), QString::fromUtf8(store.readAll()));
+    QCOMPARE(box->visibleRows().mid(0, 2), (QStringList{"[PAGE2]", "CH1=7"}));
     QVERIFY(bench.messages.errors.isEmpty());
 }
 

@@ -3,13 +3,12 @@
 
 #include "brightnesstab.h"
 #include "formrig.h"
-#include "logview.h"
+#include "fileview.h"
 #include "modalmessages.h"
 #include "pagepanel.h"
 #include "pagestore.h"
 #include "targetlist.h"
 #include "testfiles.h"
-#include "textlog.h"
 #include "tform2.h"
 
 #include <QApplication>
@@ -252,9 +251,7 @@ public:
     QString dataMemo()
     {
         form().monitorWindow()->show();
-        const TextLog *text =
-            control<LogView>(form().monitorWindow(), QStringLiteral("Memo3"))->log();
-        return text->text(text->beginPosition(), text->endPosition());
+        return control<FileView>(form().monitorWindow(), QStringLiteral("Memo3"))->text();
     }
 
     // The frames of every datagram that `address` received, one per datagram.
