@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include <unistd.h>
 #else
 #include <QSaveFile>
+#include <io.h>
 #endif
 
 namespace {
@@ -284,6 +288,31 @@ QString replacedFile(const QString &fileName)
 
 } // namespace
 
+namespace {
+
+// Closes still going on: a write waits for them, so the blocks they free are free for it.
+struct BackgroundCloses
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int pending = 0;
+};
+
+BackgroundCloses &backgroundCloses()
+{
+    static BackgroundCloses closes;
+    return closes;
+}
+
+void waitForBackgroundCloses()
+{
+    BackgroundCloses &closes = backgroundCloses();
+    std::unique_lock<std::mutex> lock(closes.mutex);
+    closes.done.wait(lock, [&closes] { return closes.pending == 0; });
+}
+
+} // namespace
+
 AppError writeError(const QString &fileName, const QString &reason)
 {
     return AppError(QStringLiteral("Cannot write \"%1\": %2").arg(displayPath(fileName), reason));
@@ -293,6 +322,7 @@ AppError writeError(const QString &fileName, const QString &reason)
 
 void replaceFileFrom(const QString &fileName, const std::function<void(FileOutput &)> &contents)
 {
+    waitForBackgroundCloses();
     const QString target = replacedFile(fileName);
     const QByteArray path = QFile::encodeName(target);
     struct stat original;
@@ -355,6 +385,7 @@ void replaceFileFrom(const QString &fileName, const std::function<void(FileOutpu
         QString m_fileName;
         QSaveFile m_file;
     };
+    waitForBackgroundCloses();
     Output file(fileName);
     contents(file);
     file.commit();
@@ -373,4 +404,25 @@ void replaceFile(const QString &fileName, const QByteArray &bytes)
 {
     replaceFile(fileName,
                 [&bytes](const FileWrite &write) { write(bytes.constData(), bytes.size()); });
+}
+
+void closeInBackground(int fd)
+{
+    if (fd < 0)
+        return;
+    BackgroundCloses &closes = backgroundCloses();
+    {
+        const std::lock_guard<std::mutex> lock(closes.mutex);
+        ++closes.pending;
+    }
+    std::thread([fd, &closes] {
+#ifdef Q_OS_UNIX
+        ::close(fd);
+#else
+        ::_close(fd);
+#endif
+        const std::lock_guard<std::mutex> lock(closes.mutex);
+        --closes.pending;
+        closes.done.notify_all();
+    }).detach();
 }

@@ -34,3 +34,7 @@ protected:
     ~FileOutput() = default;
 };
 void replaceFileFrom(const QString &fileName, const std::function<void(FileOutput &)> &contents);
+
+// Closes a descriptor on a thread of its own: the last descriptor of a file that was replaced
+// frees the file's blocks as it closes, a tenth of a second or more for a large one.
+void closeInBackground(int fd);

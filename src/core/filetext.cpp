@@ -1,5 +1,7 @@
 #include "filetext.h"
 
+#include "filereplace.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -29,8 +31,8 @@ FileText::~FileText()
 
 void FileText::close()
 {
-    if (m_fd >= 0)
-        ::close(std::exchange(m_fd, -1));
+    // The file shown may have been replaced since: the last hold on it frees its blocks.
+    closeInBackground(std::exchange(m_fd, -1));
     m_lines.clear();
     m_lines.shrink_to_fit();
     m_textStart = m_end = 0;

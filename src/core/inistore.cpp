@@ -189,6 +189,10 @@ public:
     // A missing file, or a link whose file is missing, holds nothing yet.
     static StoreFile forWriting(const QString &fileName);
 
+    // Once the file is replaced this may be the last hold on the old one, whose blocks are
+    // freed as it closes: that is left to a thread of its own.
+    void closeInBackground() { ::closeInBackground(std::exchange(m_fd, -1)); }
+
     StoreFile(StoreFile &&other) noexcept
         : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size), m_encoding(other.m_encoding)
     {
@@ -713,6 +717,7 @@ public:
                         const QString &defaultValue);
     void writeTo(FileOutput &output) const;
     const StoreFile &file() const { return m_file; }
+    StoreFile &file() { return m_file; }
 
 private:
     qint64 byteAt(std::size_t unit) const
@@ -880,6 +885,7 @@ QStringList IniStore::writeKeysThenReadSection(const QString &writtenSection,
             ? write.prepare<char>(writtenSection, values, readSection, keys, defaultValue)
             : write.prepare<char16_t>(writtenSection, values, readSection, keys, defaultValue);
     replaceFileFrom(m_fileName, [&write](FileOutput &output) { write.writeTo(output); });
+    write.file().closeInBackground();
 
     // What the write put in its section reads back as given.
     if (sameName(readSection, writtenSection)) {
