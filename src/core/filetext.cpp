@@ -141,23 +141,42 @@ void FileText::index()
         const qint64 got = readAt(offset, buffer.data(), wanted);
         const qint64 units = got / unit;
         const char *data = buffer.data();
-        for (qint64 i = 0; i < units;) {
-            if (!lineOpen && !(afterCr && unitAt(data + i * unit) == '\n'))
-                startLine(offset + i * unit);
-            if (unit == 1 && !afterCr) {
-                // Most of the text: straight to the next line end.
-                const char *from = data + i;
-                const char *stop = data + units;
-                const auto *lf = static_cast<const char *>(std::memchr(from, '\n', size_t(stop - from)));
-                const auto *cr = static_cast<const char *>(
-                    std::memchr(from, '\r', size_t((lf ? lf : stop) - from)));
-                const char *end = cr ? cr : lf;
+        if (unit == 1) {
+            // Most files: from line end to line end, each found by memchr. The next CR is
+            // looked for again only once passed, so a file without CRs is searched for one
+            // once a piece.
+            const char *p = data;
+            const char *const stop = data + units;
+            const char *cr = nullptr;
+            while (p < stop) {
+                if (afterCr) {
+                    afterCr = false;
+                    if (*p == '\n') {
+                        pendingEnd = 2;
+                        ++p;
+                        continue;
+                    }
+                }
+                if (!lineOpen)
+                    startLine(offset + (p - data));
+                if (!cr || cr < p) {
+                    cr = static_cast<const char *>(std::memchr(p, '\r', size_t(stop - p)));
+                    if (!cr)
+                        cr = stop;
+                }
+                const auto *end = static_cast<const char *>(std::memchr(p, '\n', size_t(cr - p)));
                 if (!end)
-                    break;
-                i = end - data;
+                    end = cr;
+                if (end == stop)
+                    break; // the line goes on in the next piece
+                lineOpen = false;
+                pendingEnd = 1;
+                afterCr = *end == '\r';
+                p = end + 1;
             }
+        }
+        for (qint64 i = 0; unit > 1 && i < units; ++i) {
             const quint32 c = unitAt(data + i * unit);
-            ++i;
             if (afterCr) {
                 afterCr = false;
                 if (c == '\n') {
@@ -165,6 +184,8 @@ void FileText::index()
                     continue;
                 }
             }
+            if (!lineOpen)
+                startLine(offset + i * unit);
             if (c == '\n' || c == '\r') {
                 lineOpen = false;
                 pendingEnd = 1;

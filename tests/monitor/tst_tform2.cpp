@@ -401,6 +401,10 @@ void tst_TForm2::dataBoxShowsTheStoreWhole_data()
     for (const QChar c : text)
         utf16 += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
     QTest::newRow("UTF-16 LE with byte-order mark") << utf16 << text;
+    QByteArray utf32("\0\0\xFE\xFF", 4);
+    for (const uint c : text.toUcs4())
+        utf32 += QByteArray(2, '\0') + char(c >> 8) + char(c & 0xFF);
+    QTest::newRow("UTF-32 BE with byte-order mark") << utf32 << text;
     QTest::newRow("CR LF") << QString(text).replace(u'\n', QStringLiteral("\r\n")).toUtf8() << text;
     QTest::newRow("CR") << QString(text).replace(u'\n', u'\r').toUtf8() << text;
     QTest::newRow("no last line end") << QByteArray("[PAGE2]\nCH1=21") << "[PAGE2]\nCH1=21";
