@@ -540,7 +540,7 @@ struct SectionScan
 {
     SectionScan(QString name, QStringList keyNames, bool readValues)
         : section(std::move(name)), keys(std::move(keyNames)), readsValues(readValues),
-          lines(std::size_t(keys.size()))
+          ended(keys.isEmpty()), lines(std::size_t(keys.size()))
     {
     }
 
@@ -549,7 +549,8 @@ struct SectionScan
     bool readsValues;
 
     bool found = false;
-    bool ended = false;
+    bool ended; // nothing more to look for: the section ended, or every key was found
+    qsizetype keysFound = 0;
     // After the line end of the section's last key, or of its header when it has none.
     std::size_t afterLastKey = 0;
     bool lastKeyLineOpen = false; // that line is the file's last and has no line end
@@ -565,7 +566,7 @@ template <typename Char> QString valueOf(std::basic_string_view<Char> units)
 // One pass over the lines for the sections asked for: the first section of each name, to
 // where it ends. Blank lines and lines starting with ';' or '#' are comments; a line whose
 // trimmed text starts with '[' and holds a ']' is a header; any other line holding '=' is a
-// key. Stops once every section has ended, unless `whole`: then it reads on to the end.
+// key. Stops once there is nothing more to look for in any of them.
 template <typename Char>
 void scanSections(TextReader<Char> &reader, std::vector<SectionScan *> sections,
                   QString *firstLineEnd)
@@ -590,6 +591,8 @@ void scanSections(TextReader<Char> &reader, std::vector<SectionScan *> sections,
             continue;
         if (line.frontUnit == u'[' && line.close != NoUnit) {
             for (SectionScan *scan : sections) {
+                if (scan->ended)
+                    continue;
                 if (scan->found) {
                     scan->ended = true;
                 } else if (isName(reader.span(line.front + 1, line.close), scan->section)) {
@@ -621,6 +624,9 @@ void scanSections(TextReader<Char> &reader, std::vector<SectionScan *> sections,
                 key->valueStart += blanks;
                 if (scan->readsValues)
                     key->value = valueOf(value);
+                // The first line of each key counts: once all are found, the rest of the
+                // section changes nothing (new keys, which go after its last, are none).
+                scan->ended = ++scan->keysFound == scan->keys.size();
             }
         }
     }
