@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -96,13 +95,14 @@ FileView::FileView(QWidget *parent) : QAbstractScrollArea(parent)
     m_findNext = keyedAction(this, QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
     m_findPrevious = keyedAction(this, QStringLiteral("Find Pre&vious"),
                                  {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
-    const auto findAgain = [this](bool forward) {
-        if (m_findText && !m_findText->text().isEmpty())
-            find(m_findText->text(), m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive,
-                 forward);
-    };
-    connect(m_findNext, &QAction::triggered, this, [findAgain] { findAgain(true); });
-    connect(m_findPrevious, &QAction::triggered, this, [findAgain] { findAgain(false); });
+    connect(m_findNext, &QAction::triggered, this, [this] {
+        if (m_findText)
+            findAgain(true);
+    });
+    connect(m_findPrevious, &QAction::triggered, this, [this] {
+        if (m_findText)
+            findAgain(false);
+    });
     measure();
 }
 
@@ -601,45 +601,67 @@ void FileView::copy() const
         QGuiApplication::clipboard()->setText(text);
 }
 
+QToolButton *FileView::barButton(const QString &name, const QString &text,
+                                 const QString &accessibleName, const QString &toolTip)
+{
+    auto *button = new QToolButton(m_findBar);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// As a log box's find bar looks: the text, previous and next, match case, the result, close.
 void FileView::buildFindBar()
 {
     m_findBar = new QWidget(this);
-    m_findBar->setObjectName(QStringLiteral("FindBar"));
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    m_findBar->setAccessibleName(QStringLiteral("Find in ") + accessibleName());
     m_findBar->setAutoFillBackground(true);
+    m_findText = new QLineEdit(m_findBar);
+    m_findText->setObjectName(QStringLiteral("findText"));
+    m_findText->setAccessibleName(QStringLiteral("Find in ") + accessibleName());
+    m_findText->setPlaceholderText(QStringLiteral("Find"));
+    m_findBase = m_findText->palette().color(QPalette::Base);
+    auto *previous = barButton(QStringLiteral("findPrevious"), QStringLiteral("\u25B2"),
+                               QStringLiteral("Previous hit"),
+                               QStringLiteral("Previous hit (Shift+F3, Shift+Enter)"));
+    auto *next = barButton(QStringLiteral("findNext"), QStringLiteral("\u25BC"),
+                           QStringLiteral("Next hit"), QStringLiteral("Next hit (F3, Enter)"));
+    m_matchCase = barButton(QStringLiteral("matchCase"), QStringLiteral("Aa"),
+                            QStringLiteral("Match case"), QStringLiteral("Match case"));
+    m_matchCase->setCheckable(true);
+    m_findStatus = new QLabel(m_findBar);
+    m_findStatus->setObjectName(QStringLiteral("findStatus"));
+    m_findStatus->setAccessibleDescription(QStringLiteral("Find result"));
+    auto *close = barButton(QStringLiteral("closeFind"), QStringLiteral("\u2715"),
+                            QStringLiteral("Close find bar"), QStringLiteral("Close (Escape)"));
     auto *layout = new QHBoxLayout(m_findBar);
     layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(2);
-    m_findText = new QLineEdit(m_findBar);
-    m_findText->setObjectName(QStringLiteral("FindText"));
-    m_findText->setAccessibleName(QStringLiteral("Find"));
-    m_findText->setClearButtonEnabled(true);
-    m_matchCase = new QCheckBox(QStringLiteral("Aa"), m_findBar);
-    m_matchCase->setAccessibleName(QStringLiteral("Match case"));
-    m_matchCase->setToolTip(QStringLiteral("Match case"));
-    m_findStatus = new QLabel(m_findBar);
-    auto *close = new QToolButton(m_findBar);
-    close->setText(QStringLiteral("x"));
-    close->setAccessibleName(QStringLiteral("Close find bar"));
+    layout->setSpacing(1);
     layout->addWidget(m_findText, 1);
+    layout->addWidget(previous);
+    layout->addWidget(next);
     layout->addWidget(m_matchCase);
     layout->addWidget(m_findStatus);
     layout->addWidget(close);
-    const auto sensitivity = [this] {
-        return m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    };
+    m_findBar->setFocusProxy(m_findText);
+
     // Typing finds from where the box is.
-    connect(m_findText, &QLineEdit::textEdited, this, [this, sensitivity](const QString &text) {
+    const auto queryChanged = [this] {
         setSelection(selectionStart(), selectionStart());
-        if (!text.isEmpty())
-            find(text, sensitivity(), true);
+        findAgain(true);
         viewport()->update();
+    };
+    connect(m_findText, &QLineEdit::textEdited, this, queryChanged);
+    connect(m_matchCase, &QToolButton::toggled, this, queryChanged);
+    connect(m_findText, &QLineEdit::returnPressed, this, [this] {
+        findAgain(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
     });
-    connect(m_findText, &QLineEdit::returnPressed, this, [this, sensitivity] {
-        const bool back = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-        if (!m_findText->text().isEmpty())
-            find(m_findText->text(), sensitivity(), !back);
-    });
-    connect(m_matchCase, &QCheckBox::toggled, viewport(), qOverload<>(&QWidget::update));
+    connect(previous, &QToolButton::clicked, this, [this] { findAgain(false); });
+    connect(next, &QToolButton::clicked, this, [this] { findAgain(true); });
     connect(close, &QToolButton::clicked, this, [this] {
         m_findBar->hide();
         placeFindBar();
@@ -650,6 +672,19 @@ void FileView::buildFindBar()
     escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QAction::triggered, close, &QToolButton::click);
     m_findBar->addAction(escape);
+}
+
+void FileView::findAgain(bool forward)
+{
+    const QString query = m_findText ? m_findText->text() : QString();
+    const bool found =
+        !query.isEmpty() &&
+        find(query, m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive, forward);
+    const bool notFound = !query.isEmpty() && !found;
+    m_findStatus->setText(notFound ? QStringLiteral("Not found") : QString());
+    QPalette palette = m_findText->palette();
+    palette.setColor(QPalette::Base, notFound ? QColor(0xFF, 0xD0, 0xD0) : m_findBase);
+    m_findText->setPalette(palette);
 }
 
 void FileView::openFind()
@@ -734,8 +769,6 @@ bool FileView::find(const QString &query, Qt::CaseSensitivity sensitivity, bool 
         const qint64 start = selectionStart();
         found = search(begin, start, hitStart, hitEnd) || search(start, end, hitStart, hitEnd);
     }
-    if (m_findStatus)
-        m_findStatus->setText(found ? QString() : QStringLiteral("Not found"));
     if (!found)
         return false;
     setSelection(hitStart, hitEnd);

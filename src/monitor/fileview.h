@@ -3,14 +3,15 @@
 #include "filetext.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QHash>
 #include <array>
 #include <vector>
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 // A read-only box that shows one file's text, however large, without holding it: it keeps the
 // file open (FileText) and reads, decodes and lays out only the rows on screen, working out
@@ -56,7 +57,7 @@ public:
     void selectAll();
     void copy() const;
 
-    // The find bar; a hit found is selected and brought into view. False when none is found.
+    // The find bar. A hit found is selected and brought into view; false when there is none.
     void openFind();
     bool find(const QString &text, Qt::CaseSensitivity sensitivity, bool forward);
     QString findStatus() const;
@@ -108,6 +109,9 @@ private:
     void updateScrollBar();
     int barValue(qint64 position) const;
     void buildFindBar();
+    QToolButton *barButton(const QString &name, const QString &text,
+                           const QString &accessibleName, const QString &toolTip);
+    void findAgain(bool forward);
     void placeFindBar();
 
     static constexpr int Margin = 4;
@@ -130,7 +134,8 @@ private:
 
     QWidget *m_findBar = nullptr;
     QLineEdit *m_findText = nullptr;
-    QCheckBox *m_matchCase = nullptr;
+    QToolButton *m_matchCase = nullptr;
+    QColor m_findBase; // of the find text, when found
     QLabel *m_findStatus = nullptr;
     qint64 m_hitStart = -1;
     qint64 m_hitEnd = -1;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
@@ -105,6 +106,7 @@ void tst_FileView::scrollsRowByRowThroughLongLines()
 
     FileView view;
     lookLikeTheDataBox(view);
+    view.resize(800, 200); // rows of about 150 characters: fewer to go through
     view.showFile(path());
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -129,9 +131,21 @@ void tst_FileView::scrollsRowByRowThroughLongLines()
 
     const qsizetype first = down.indexOf(QStringLiteral("CH1=1")) + 1;
     const qsizetype after = down.lastIndexOf(QString());
-    QVERIFY(after - first > 1000);
+    QVERIFY(after - first > 500);
     QVERIFY(down.mid(first, after - first).join(QString()) == QString::fromLatin1(longLine));
     QCOMPARE(down.mid(after), (QStringList{QString(), QStringLiteral("CH2=2")}));
+
+    // The scroll bar stands for the place in the file: half way is half way down the long
+    // line, the end is the last page.
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const qint64 middle = view.firstVisiblePosition();
+    QVERIFY(qAbs(middle - file.size() / 2) < 1000);
+    QVERIFY(QString::fromLatin1(longLine).contains(view.visibleRows().constFirst()));
+    bar->setValue(bar->maximum());
+    QCOMPARE(view.visibleRows(), down.mid(down.size() - view.visibleRows().size()));
+    bar->setValue(0);
+    QCOMPARE(view.visibleRows().constFirst(), QStringLiteral("[PAGE1]"));
 }
 
 void tst_FileView::selectsCopiesAndFinds()
@@ -165,7 +179,7 @@ void tst_FileView::selectsCopiesAndFinds()
 
     // The find bar, on its key: typing finds, Enter goes on.
     QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
-    auto *findText = view.findChild<QLineEdit *>(QStringLiteral("FindText"));
+    auto *findText = view.findChild<QLineEdit *>(QStringLiteral("findText"));
     QVERIFY(findText && findText->isVisible());
     QTest::keyClicks(findText, QStringLiteral("page"));
     QCOMPARE(view.selectionStart(), 27); // [PAGE2], after "ch1" selected above
