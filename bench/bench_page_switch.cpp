@@ -16,9 +16,9 @@
 //   bench_page_switch lines 20        one store: "lines" or "oneline", size in MB
 
 #include "benchsupport.h"
+#include "fileview.h"
 #include "formdriver.h"
 #include "inistore.h"
-#include "fileview.h"
 #include "sessionbench.h"
 #include "tform1.h"
 #include "tform2.h"
@@ -221,11 +221,12 @@ int main(int argc, char *argv[])
     if (arguments.size() == 2)
         return runOne(arguments.at(0), arguments.at(1).toLongLong());
 
-    std::printf("seconds (least of three yardsticks, mean of four switches); x cat = seconds / "
-                "chunked read, x new = seconds / read into a fresh buffer,\nx cp = seconds / "
-                "chunked copy to a synced file; resident MiB: base before the window, peak after "
-                "the hidden switches, peak at the end (both from after the yardsticks), goal: the file's "
-                "size + 64\n");
+    std::printf(
+        "seconds (least of three yardsticks, mean of four switches); x cat = seconds / "
+        "chunked read, x new = seconds / read into a fresh buffer,\nx cp = seconds / "
+        "chunked copy to a synced file; resident MiB: base before the window, peak after "
+        "the hidden switches, peak at the end (both from after the yardsticks), goal: the file's "
+        "size + 64\n");
     std::printf("%-8s %5s %7s %7s %7s %7s %7s %7s %5s %5s %5s %7s %5s %5s %5s %6s %6s %6s %6s\n",
                 "store", "MB", "chunks", "fresh", "cp+sync", "store", "start", "switch", "x cat",
                 "x new", "x cp", "+MONI", "x cat", "x new", "x cp", "base", "peak", "peak+M",

@@ -170,12 +170,12 @@ void ReplacementFile::copyFrom(int fd, qint64 offset, qint64 size)
 {
     while (size > 0 && m_copyRange) {
         loff_t from = offset;
-        const ssize_t copied = ::copy_file_range(fd, &from, m_fd, nullptr,
-                                                 size_t(std::min(size, FlushStep)), 0);
+        const ssize_t copied =
+            ::copy_file_range(fd, &from, m_fd, nullptr, size_t(std::min(size, FlushStep)), 0);
         if (copied < 0 && errno == EINTR)
             continue;
-        if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                           errno == EOPNOTSUPP)) {
+        if (copied < 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             m_copyRange = false; // file systems that cannot: the bytes come through here
             break;
         }

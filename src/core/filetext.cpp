@@ -268,8 +268,15 @@ void FileText::decode(qint64 from, qint64 to, QString &text, std::vector<qint64>
     if (m_encoding == Encoding::Utf8) {
         while (i < got) {
             const uchar lead = b[i];
-            int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-            char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+            int length = lead < 0x80         ? 1
+                         : (lead >> 5) == 6  ? 2
+                         : (lead >> 4) == 14 ? 3
+                         : (lead >> 3) == 30 ? 4
+                                             : 0;
+            char32_t c = length == 1   ? lead
+                         : length == 2 ? lead & 0x1F
+                         : length == 3 ? lead & 0x0F
+                                       : lead & 0x07;
             for (int k = 1; k < length; ++k) {
                 if (i + k >= got || (b[i + k] & 0xC0) != 0x80) {
                     length = 0;

@@ -62,5 +62,5 @@ private:
     qint64 m_end = 0;
     // Each line's start, shifted left by two, with the length of the line end before it.
     std::deque<quint64> m_lines; // grows without copying what it holds
-    int m_lastLineEnd = 0; // the length of the last line's end
+    int m_lastLineEnd = 0;       // the length of the last line's end
 };

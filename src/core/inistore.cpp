@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -177,7 +177,6 @@ QByteArray FileEncoding::encode(const QString &text) const
     return bytes;
 }
 
-
 // The store file as one call sees it: opened once, so every look at it, and the copy a write
 // makes of it, read the same version, even when someone renames another over it meanwhile.
 class StoreFile
@@ -294,8 +293,8 @@ public:
     static constexpr std::size_t WindowUnits = (std::size_t(1) << 20) / sizeof(Char);
 
     explicit TextReader(const StoreFile &file)
-        : m_file(file), m_size(std::size_t(std::max<qint64>(0, file.size() - file.textStart())) /
-                                   sizeof(Char))
+        : m_file(file),
+          m_size(std::size_t(std::max<qint64>(0, file.size() - file.textStart())) / sizeof(Char))
     {
     }
     Q_DISABLE_COPY_MOVE(TextReader)
@@ -408,11 +407,11 @@ constexpr std::size_t NoUnit = std::size_t(-1);
 struct Line
 {
     std::size_t start = 0;
-    std::size_t textEnd = 0;    // where its line end starts
-    std::size_t next = 0;       // after its line end; textEnd for a last line without one
-    std::size_t front = NoUnit; // its first unit that is no whitespace
-    char16_t frontUnit = 0;     // that unit
-    std::size_t close = NoUnit; // its first ']', when it starts with '['
+    std::size_t textEnd = 0;     // where its line end starts
+    std::size_t next = 0;        // after its line end; textEnd for a last line without one
+    std::size_t front = NoUnit;  // its first unit that is no whitespace
+    char16_t frontUnit = 0;      // that unit
+    std::size_t close = NoUnit;  // its first ']', when it starts with '['
     std::size_t equals = NoUnit; // its first '='
 };
 
@@ -714,7 +713,10 @@ void mergeKeys(const QList<IniStore::KeyValue> &values, QStringList &keys, QStri
 class SectionWrite
 {
 public:
-    SectionWrite(const QString &fileName, StoreFile file) : m_fileName(fileName), m_file(std::move(file)) {}
+    SectionWrite(const QString &fileName, StoreFile file)
+        : m_fileName(fileName), m_file(std::move(file))
+    {
+    }
 
     // The values of `readSection` before the write, and the splices that make the write.
     template <typename Char>
@@ -732,7 +734,8 @@ private:
     }
     void splice(std::size_t from, std::size_t to, const QString &text)
     {
-        m_splices.push_back({byteAt(from), byteAt(to) - byteAt(from), m_file.encoding().encode(text)});
+        m_splices.push_back(
+            {byteAt(from), byteAt(to) - byteAt(from), m_file.encoding().encode(text)});
     }
 
     QString m_fileName;
@@ -779,7 +782,7 @@ QStringList SectionWrite::prepare(const QString &section, const QList<IniStore::
         return result;
     if (written.found) {
         splice(written.afterLastKey, written.afterLastKey,
-                     (written.lastKeyLineOpen ? lineEnd : QString()) + added);
+               (written.lastKeyLineOpen ? lineEnd : QString()) + added);
         return result;
     }
     // A new section goes at the end, after a blank line.

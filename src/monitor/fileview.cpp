@@ -93,8 +93,8 @@ FileView::FileView(QWidget *parent) : QAbstractScrollArea(parent)
     m_find = keyedAction(this, QStringLiteral("&Find..."), {QKeySequence(Qt::CTRL | Qt::Key_F)});
     connect(m_find, &QAction::triggered, this, &FileView::openFind);
     m_findNext = keyedAction(this, QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
-    m_findPrevious = keyedAction(this, QStringLiteral("Find Pre&vious"),
-                                 {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+    m_findPrevious =
+        keyedAction(this, QStringLiteral("Find Pre&vious"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
     connect(m_findNext, &QAction::triggered, this, [this] {
         if (m_findText)
             findAgain(true);
@@ -415,16 +415,19 @@ void FileView::paintEvent(QPaintEvent *)
             break;
         const LaidOutRow laidOut = layOut(row);
         const auto xAt = [&](qint64 position) {
-            const auto at = std::lower_bound(laidOut.starts.begin(), laidOut.starts.end(), position);
-            return Margin + laidOut.x[size_t(std::min<std::ptrdiff_t>(
-                                at - laidOut.starts.begin(), std::ptrdiff_t(laidOut.x.size()) - 1))];
+            const auto at =
+                std::lower_bound(laidOut.starts.begin(), laidOut.starts.end(), position);
+            return Margin +
+                   laidOut.x[size_t(std::min<std::ptrdiff_t>(
+                       at - laidOut.starts.begin(), std::ptrdiff_t(laidOut.x.size()) - 1))];
         };
         // Hits of the find bar on screen, then the selection.
         for (qsizetype hit = query.isEmpty() ? -1 : laidOut.text.indexOf(query, 0, sensitivity);
              hit >= 0; hit = laidOut.text.indexOf(query, hit + 1, sensitivity)) {
             const qreal left = Margin + laidOut.x[size_t(hit)];
             const qreal right = Margin + laidOut.x[size_t(hit + query.size())];
-            painter.fillRect(QRectF(left, top, right - left, m_rowHeight), QColor(0xFF, 0xE0, 0x70));
+            painter.fillRect(QRectF(left, top, right - left, m_rowHeight),
+                             QColor(0xFF, 0xE0, 0x70));
         }
         const qint64 selectedFrom = std::max(from, row.start);
         const qint64 selectedTo = std::min(to, row.end);
@@ -657,9 +660,8 @@ void FileView::buildFindBar()
     };
     connect(m_findText, &QLineEdit::textEdited, this, queryChanged);
     connect(m_matchCase, &QToolButton::toggled, this, queryChanged);
-    connect(m_findText, &QLineEdit::returnPressed, this, [this] {
-        findAgain(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
-    });
+    connect(m_findText, &QLineEdit::returnPressed, this,
+            [this] { findAgain(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)); });
     connect(previous, &QToolButton::clicked, this, [this] { findAgain(false); });
     connect(next, &QToolButton::clicked, this, [this] { findAgain(true); });
     connect(close, &QToolButton::clicked, this, [this] {
@@ -762,7 +764,8 @@ bool FileView::find(const QString &query, Qt::CaseSensitivity sensitivity, bool 
     qint64 hitEnd = -1;
     bool found = false;
     if (forward) {
-        const qint64 from = selectionEnd() > selectionStart() ? selectionStart() + 1 : selectionStart();
+        const qint64 from =
+            selectionEnd() > selectionStart() ? selectionStart() + 1 : selectionStart();
         const qint64 start = m_text.characterStartFrom(from);
         found = search(start, end, hitStart, hitEnd) || search(begin, start, hitStart, hitEnd);
     } else {

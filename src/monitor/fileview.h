@@ -109,8 +109,8 @@ private:
     void updateScrollBar();
     int barValue(qint64 position) const;
     void buildFindBar();
-    QToolButton *barButton(const QString &name, const QString &text,
-                           const QString &accessibleName, const QString &toolTip);
+    QToolButton *barButton(const QString &name, const QString &text, const QString &accessibleName,
+                           const QString &toolTip);
     void findAgain(bool forward);
     void placeFindBar();
 

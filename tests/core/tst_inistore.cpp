@@ -758,8 +758,8 @@ QTEST_GUILESS_MAIN(tst_IniStore)
 void tst_IniStore::largeFilesReadInPieces_data()
 {
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QString>("written"); // the section CH1=5 goes to
-    QTest::addColumn<QString>("readKey"); // of PAGE1
+    QTest::addColumn<QString>("written");  // the section CH1=5 goes to
+    QTest::addColumn<QString>("readKey");  // of PAGE1
     QTest::addColumn<QByteArray>("value"); // read before the write
     QTest::addColumn<QByteArray>("after"); // empty: the write fails
 
@@ -776,41 +776,48 @@ void tst_IniStore::largeFilesReadInPieces_data()
 
     QByteArray before = padding(Piece - 3) + "[PAGE1]\nCH1=1\n";
     QTest::newRow("header across two pieces")
-        << before << "PAGE1" << "CH1" << QByteArray("1") << padding(Piece - 3) + "[PAGE1]\nCH1=5\n";
+        << before << "PAGE1"
+        << "CH1" << QByteArray("1") << padding(Piece - 3) + "[PAGE1]\nCH1=5\n";
     // The CR of a CR LF ends the first piece, its LF begins the next.
     before = "[PAGE1]\r\n" + padding(Piece - 9 - 6, "\r\n") + "CH2=2\r\nrest=1\r\n";
     QTest::newRow("CR LF across two pieces")
-        << before << "PAGE1" << "CH2" << QByteArray("2")
+        << before << "PAGE1"
+        << "CH2" << QByteArray("2")
         << "[PAGE1]\r\n" + padding(Piece - 9 - 6, "\r\n") + "CH2=2\r\nrest=1\r\nCH1=5\r\n";
     before = "[" + longRun + "]\n[PAGE1]\nCH1=1\n";
     QTest::newRow("header longer than a piece")
-        << before << "PAGE1" << "CH1" << QByteArray("1") << "[" + longRun + "]\n[PAGE1]\nCH1=5\n";
+        << before << "PAGE1"
+        << "CH1" << QByteArray("1") << "[" + longRun + "]\n[PAGE1]\nCH1=5\n";
     before = "[PAGE1" + QByteArray(2 * Piece, ' ') + "]\nCH1=4\n";
     QTest::newRow("header closed past a piece")
-        << before << "PAGE1" << "CH1" << QByteArray("4")
-        << "[PAGE1" + QByteArray(2 * Piece, ' ') + "]\nCH1=5\n";
+        << before << "PAGE1"
+        << "CH1" << QByteArray("4") << "[PAGE1" + QByteArray(2 * Piece, ' ') + "]\nCH1=5\n";
     before = "[PAGE1]\nCH1" + QByteArray(2 * Piece, ' ') + "= 3\n";
     QTest::newRow("key whose '=' comes past a piece")
-        << before << "PAGE1" << "CH1" << QByteArray("3")
-        << "[PAGE1]\nCH1" + QByteArray(2 * Piece, ' ') + "= 5\n";
+        << before << "PAGE1"
+        << "CH1" << QByteArray("3") << "[PAGE1]\nCH1" + QByteArray(2 * Piece, ' ') + "= 5\n";
     before = "[PAGE1]\n" + longRun + "=9\nCH2=2\n";
-    QTest::newRow("key name longer than a piece")
-        << before << "PAGE1" << "CH2" << QByteArray("2") << before + "CH1=5\n";
+    QTest::newRow("key name longer than a piece") << before << "PAGE1"
+                                                  << "CH2" << QByteArray("2") << before + "CH1=5\n";
     before = "[PAGE1]\nCH1=" + longRun + "\nCH2=2\n";
     QTest::newRow("value longer than a piece")
-        << before << "PAGE1" << "CH1" << longRun << QByteArray("[PAGE1]\nCH1=5\nCH2=2\n");
+        << before << "PAGE1"
+        << "CH1" << longRun << QByteArray("[PAGE1]\nCH1=5\nCH2=2\n");
     before = "[PAGE1]\n; " + longRun + "=x]\nCH1=1\n";
     QTest::newRow("comment longer than a piece, with '=' and ']'")
-        << before << "PAGE1" << "CH1" << QByteArray("1") << "[PAGE1]\n; " + longRun + "=x]\nCH1=5\n";
+        << before << "PAGE1"
+        << "CH1" << QByteArray("1") << "[PAGE1]\n; " + longRun + "=x]\nCH1=5\n";
     before = "[PAGE1]\nCH1=1\n; " + longRun;
     QTest::newRow("last line longer than a piece, without line end")
-        << before << "PAGE2" << "CH1" << QByteArray("1") << before + "\n\n[PAGE2]\nCH1=5\n";
+        << before << "PAGE2"
+        << "CH1" << QByteArray("1") << before + "\n\n[PAGE2]\nCH1=5\n";
     before = "[PAGE1]\nCH1=1\n" + QByteArray(2 * Piece, ' ') + "\n";
     QTest::newRow("blank last line longer than a piece")
-        << before << "PAGE2" << "CH1" << QByteArray("1") << before + "[PAGE2]\nCH1=5\n";
+        << before << "PAGE2"
+        << "CH1" << QByteArray("1") << before + "[PAGE2]\nCH1=5\n";
     before = "[PAGE1]\nCH1=1\n" + padding(3 * Piece) + QByteArray("; \0\n", 4);
-    QTest::newRow("NUL far past the section") << before << "PAGE1" << "CH1" << QByteArray("1")
-                                              << QByteArray();
+    QTest::newRow("NUL far past the section") << before << "PAGE1"
+                                              << "CH1" << QByteArray("1") << QByteArray();
     const QString pad16 = QString::fromLatin1(padding(Piece / 2 - 4, "\r\n"));
     QTest::newRow("UTF-16 across two pieces")
         << utf16("[PAGE1]\r\n" + pad16 + "CH1=\u20AC\r\n", QSysInfo::LittleEndian) << "PAGE1"
@@ -832,8 +839,9 @@ void tst_IniStore::largeFilesReadInPieces()
     QString message;
     QStringList read;
     try {
-        read = store.writeKeysThenReadSection(written, {{QStringLiteral("CH1"), QStringLiteral("5")}},
-                                              QStringLiteral("PAGE1"), {readKey}, Default);
+        read =
+            store.writeKeysThenReadSection(written, {{QStringLiteral("CH1"), QStringLiteral("5")}},
+                                           QStringLiteral("PAGE1"), {readKey}, Default);
     } catch (const AppError &error) {
         message = error.message();
     }

@@ -2,8 +2,8 @@
 // directory of the test's own, the download checked at a pty and at loopback receivers.
 
 #include "brightnesstab.h"
-#include "formrig.h"
 #include "fileview.h"
+#include "formrig.h"
 #include "modalmessages.h"
 #include "pagepanel.h"
 #include "pagestore.h"
@@ -579,8 +579,8 @@ void tst_PagePanel::switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo_data()
     QTest::addColumn<int>("readings");
     QTest::newRow("MONITOR shown") << true << true << 2;
     QTest::newRow("MONITOR hidden: its memo reads the store when shown") << true << false << 1;
-    QTest::newRow("MONITOR not built yet: its memo reads the store when built") << false << false
-                                                                                  << 1;
+    QTest::newRow("MONITOR not built yet: its memo reads the store when built")
+        << false << false << 1;
 }
 
 // Saving the page left and loading the page selected share one reading of the file; the DATA
