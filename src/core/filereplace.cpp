@@ -298,10 +298,11 @@ struct BackgroundCloses
     int pending = 0;
 };
 
+// Never destroyed: a close may still be going on while the program ends.
 BackgroundCloses &backgroundCloses()
 {
-    static BackgroundCloses closes;
-    return closes;
+    static auto *closes = new BackgroundCloses;
+    return *closes;
 }
 
 void waitForBackgroundCloses()
