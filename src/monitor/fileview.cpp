@@ -114,6 +114,8 @@ void FileView::showFile(const QString &fileName)
     m_segmentRows.clear();
     m_anchor = m_cursor = m_text.beginPosition();
     m_hitStart = m_hitEnd = -1;
+    if (m_findText)
+        restartCount();
     m_barShift = 0;
     while ((m_text.endPosition() >> m_barShift) > INT_MAX)
         ++m_barShift;
@@ -652,14 +654,8 @@ void FileView::buildFindBar()
     layout->addWidget(close);
     m_findBar->setFocusProxy(m_findText);
 
-    // Typing finds from where the box is.
-    const auto queryChanged = [this] {
-        setSelection(selectionStart(), selectionStart());
-        findAgain(true);
-        viewport()->update();
-    };
-    connect(m_findText, &QLineEdit::textEdited, this, queryChanged);
-    connect(m_matchCase, &QToolButton::toggled, this, queryChanged);
+    connect(m_findText, &QLineEdit::textEdited, this, &FileView::findQueryChanged);
+    connect(m_matchCase, &QToolButton::toggled, this, &FileView::findQueryChanged);
     connect(m_findText, &QLineEdit::returnPressed, this,
             [this] { findAgain(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)); });
     connect(previous, &QToolButton::clicked, this, [this] { findAgain(false); });
@@ -676,23 +672,35 @@ void FileView::buildFindBar()
     m_findBar->addAction(escape);
 }
 
+// Typing finds from where the box is: the selection, or the top of the box.
+void FileView::findQueryChanged()
+{
+    setSelection(selectionStart(), selectionStart());
+    restartCount();
+    findAgain(true);
+    viewport()->update();
+}
+
 void FileView::findAgain(bool forward)
 {
     const QString query = m_findText ? m_findText->text() : QString();
     const bool found =
         !query.isEmpty() &&
         find(query, m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive, forward);
-    const bool notFound = !query.isEmpty() && !found;
-    m_findStatus->setText(notFound ? QStringLiteral("Not found") : QString());
-    QPalette palette = m_findText->palette();
-    palette.setColor(QPalette::Base, notFound ? QColor(0xFF, 0xD0, 0xD0) : m_findBase);
-    m_findText->setPalette(palette);
+    m_notFound = !query.isEmpty() && !found;
+    showFindStatus();
 }
 
 void FileView::openFind()
 {
     if (!m_findBar)
         buildFindBar();
+    // What is selected on one line is what to find.
+    const QString selected = selectedText();
+    if (!selected.isEmpty() && !selected.contains(u'\n')) {
+        m_findText->setText(selected);
+        findQueryChanged();
+    }
     m_findBar->show();
     placeFindBar();
     m_findText->setFocus();
@@ -710,6 +718,113 @@ void FileView::placeFindBar()
     }
 }
 
+// Hits that start in [from, to), in order, to onHit(start, end) until it returns false. The
+// text is read a MiB at a time, the pieces overlapping by the length of what is looked for.
+template <typename OnHit>
+void FileView::scanHits(const QString &query, Qt::CaseSensitivity sensitivity, qint64 from,
+                        qint64 to, OnHit onHit) const
+{
+    const qint64 overlap = query.size() * 4;
+    QString text;
+    std::vector<qint64> starts;
+    for (qint64 piece = from; piece < to;) {
+        const qint64 next = m_text.characterStartFrom(std::min(to, piece + FindPiece));
+        const qint64 readTo =
+            m_text.characterStartFrom(std::min(m_text.endPosition(), next + overlap));
+        m_text.decode(piece, readTo, text, starts);
+        for (qsizetype at = text.indexOf(query, 0, sensitivity); at >= 0;
+             at = text.indexOf(query, at + 1, sensitivity)) {
+            if (starts[size_t(at)] >= next)
+                break;
+            if (!onHit(starts[size_t(at)], starts[size_t(at + query.size())]))
+                return;
+        }
+        if (next <= piece)
+            break;
+        piece = next;
+    }
+}
+
+qint64 FileView::countHits(qint64 from, qint64 to) const
+{
+    qint64 count = 0;
+    scanHits(m_count.query, m_count.sensitivity, from, to, [&count](qint64, qint64) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+// The hits of the find bar's text are counted a few MiB at a time, between events.
+void FileView::restartCount()
+{
+    m_count = Count{};
+    m_count.query = m_findText->text();
+    m_count.sensitivity = m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    m_count.countedTo = m_text.beginPosition();
+    m_count.done = m_count.query.isEmpty();
+    if (!m_count.done)
+        m_countTimer.start(0, this);
+}
+
+void FileView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_countTimer.timerId())
+        return QAbstractScrollArea::timerEvent(event);
+    constexpr qint64 Step = 8 * FindPiece;
+    const qint64 to = m_text.characterStartFrom(m_count.countedTo + Step);
+    m_count.hits += countHits(m_count.countedTo, to);
+    m_count.countedTo = to;
+    if (to >= m_text.endPosition()) {
+        m_count.done = true;
+        m_countTimer.stop();
+    }
+    showFindStatus();
+}
+
+// Hits before a position, from the last one asked for: going from hit to hit costs the text
+// between them.
+qint64 FileView::hitsBefore(qint64 position)
+{
+    const qint64 begin = m_text.beginPosition();
+    const bool shorterFromTheTop =
+        position < m_count.beforeAt && m_count.beforeAt - position > position - begin;
+    if (m_count.beforeAt < 0 || shorterFromTheTop) {
+        m_count.beforeAt = begin;
+        m_count.hitsBeforeAt = 0;
+    }
+    if (position >= m_count.beforeAt)
+        m_count.hitsBeforeAt += countHits(m_count.beforeAt, position);
+    else
+        m_count.hitsBeforeAt -= countHits(position, m_count.beforeAt);
+    m_count.beforeAt = position;
+    return m_count.hitsBeforeAt;
+}
+
+void FileView::showFindStatus()
+{
+    if (!m_findStatus)
+        return;
+    QString text;
+    if (m_notFound) {
+        text = QStringLiteral("Not found");
+    } else if (!m_count.query.isEmpty()) {
+        const QString all = QString::number(m_count.hits) + (m_count.done ? "" : "+");
+        // "n of N" while the hit found is still selected.
+        const bool onHit =
+            m_hitStart >= 0 && selectionStart() == m_hitStart && selectionEnd() == m_hitEnd;
+        if (onHit && m_count.done)
+            text = QStringLiteral("%1 of %2").arg(hitsBefore(m_hitStart) + 1).arg(all);
+        else
+            text = m_count.hits == 1 && m_count.done ? QStringLiteral("1 hit")
+                                                     : all + QStringLiteral(" hits");
+    }
+    m_findStatus->setText(text);
+    QPalette palette = m_findText->palette();
+    palette.setColor(QPalette::Base, m_notFound ? QColor(0xFF, 0xD0, 0xD0) : m_findBase);
+    m_findText->setPalette(palette);
+}
+
 // The text is searched a MiB at a time, the pieces overlapping by the length of what is looked
 // for; a hit never holds a line end, since what is looked for has none.
 bool FileView::find(const QString &query, Qt::CaseSensitivity sensitivity, bool forward)
@@ -724,23 +839,14 @@ bool FileView::find(const QString &query, Qt::CaseSensitivity sensitivity, bool 
     // The first hit starting in [from, to), or the last one when going back.
     const auto search = [&](qint64 from, qint64 to, qint64 &hitStart, qint64 &hitEnd) {
         if (forward) {
-            for (qint64 piece = from; piece < to;) {
-                const qint64 next = m_text.characterStartFrom(std::min(to, piece + FindPiece));
-                const qint64 readTo = m_text.characterStartFrom(std::min(end, next + overlap));
-                m_text.decode(piece, readTo, text, starts);
-                for (qsizetype at = text.indexOf(query, 0, sensitivity); at >= 0;
-                     at = text.indexOf(query, at + 1, sensitivity)) {
-                    if (starts[size_t(at)] >= next)
-                        break;
-                    hitStart = starts[size_t(at)];
-                    hitEnd = starts[size_t(at + query.size())];
-                    return true;
-                }
-                if (next <= piece)
-                    break;
-                piece = next;
-            }
-            return false;
+            bool found = false;
+            scanHits(query, sensitivity, from, to, [&](qint64 start, qint64 stop) {
+                hitStart = start;
+                hitEnd = stop;
+                found = true;
+                return false;
+            });
+            return found;
         }
         for (qint64 pieceEnd = to; pieceEnd > from;) {
             const qint64 piece = m_text.characterStartFrom(std::max(from, pieceEnd - FindPiece));
@@ -774,6 +880,8 @@ bool FileView::find(const QString &query, Qt::CaseSensitivity sensitivity, bool 
     }
     if (!found)
         return false;
+    m_hitStart = hitStart;
+    m_hitEnd = hitEnd;
     setSelection(hitStart, hitEnd);
     scrollToPosition(hitStart);
     return true;

@@ -3,6 +3,7 @@
 #include "filetext.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QColor>
 #include <QHash>
 #include <array>
@@ -74,6 +75,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     struct Segment
@@ -111,7 +113,15 @@ private:
     void buildFindBar();
     QToolButton *barButton(const QString &name, const QString &text, const QString &accessibleName,
                            const QString &toolTip);
+    void findQueryChanged();
     void findAgain(bool forward);
+    template <typename OnHit>
+    void scanHits(const QString &query, Qt::CaseSensitivity sensitivity, qint64 from, qint64 to,
+                  OnHit onHit) const;
+    qint64 countHits(qint64 from, qint64 to) const;
+    void restartCount();
+    qint64 hitsBefore(qint64 position);
+    void showFindStatus();
     void placeFindBar();
 
     static constexpr int Margin = 4;
@@ -137,8 +147,21 @@ private:
     QToolButton *m_matchCase = nullptr;
     QColor m_findBase; // of the find text, when found
     QLabel *m_findStatus = nullptr;
-    qint64 m_hitStart = -1;
+    qint64 m_hitStart = -1; // the hit found last
     qint64 m_hitEnd = -1;
+    bool m_notFound = false;
+    // The hits of the find bar's text, as counted so far.
+    struct Count
+    {
+        QString query;
+        Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
+        qint64 countedTo = 0;
+        qint64 hits = 0;
+        bool done = true;
+        qint64 beforeAt = -1; // the last position hitsBefore() was asked for
+        qint64 hitsBeforeAt = 0;
+    } m_count;
+    QBasicTimer m_countTimer;
     QAction *m_copy;
     QAction *m_selectAll;
     QAction *m_find;

@@ -177,15 +177,21 @@ void tst_FileView::selectsCopiesAndFinds()
     QVERIFY(!view.find(QStringLiteral("PAGE3"), Qt::CaseInsensitive, true));
     QCOMPARE(view.selectedText(), QStringLiteral("ch1"));
 
-    // The find bar, on its key: typing finds, Enter goes on.
+    // The find bar, on its key, takes what is selected: "ch1", the second of three hits.
     QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
     auto *findText = view.findChild<QLineEdit *>(QStringLiteral("findText"));
     QVERIFY(findText && findText->isVisible());
+    QCOMPARE(findText->text(), QStringLiteral("ch1"));
+    QTRY_COMPARE(view.findStatus(), QStringLiteral("2 of 3"));
+    // Typing finds from there, Enter goes on round the end.
+    findText->clear();
     QTest::keyClicks(findText, QStringLiteral("page"));
-    QCOMPARE(view.selectionStart(), 27); // [PAGE2], after "ch1" selected above
+    QCOMPARE(view.selectionStart(), 27); // [PAGE2]
+    QTRY_COMPARE(view.findStatus(), QStringLiteral("2 of 2"));
     QTest::keyClick(findText, Qt::Key_Return);
     QCOMPARE(view.selectedText(), QStringLiteral("PAGE"));
     QCOMPARE(view.selectionStart(), 1);
+    QCOMPARE(view.findStatus(), QStringLiteral("1 of 2"));
     QTest::keyClicks(findText, QStringLiteral("9"));
     QCOMPARE(view.findStatus(), QStringLiteral("Not found"));
 }
