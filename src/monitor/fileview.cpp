@@ -2,6 +2,7 @@
 
 #include "logview.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -53,8 +54,196 @@ QAction *keyedAction(QWidget *box, const QString &text, const QList<QKeySequence
 
 } // namespace
 
+// What a screen reader gets of the box: its name, its text through the text interface, read
+// from the file where it lies, and the entries of its menu as actions. Offsets count the
+// file's bytes after its mark, one a character in ASCII text; line ends come as they are in
+// the file.
+class FileViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit FileViewAccessible(FileView *view) : QAccessibleWidget(view, QAccessible::EditableText)
+    {
+    }
+
+    static QAccessibleInterface *create(const QString &className, QObject *object)
+    {
+        if (className == QLatin1String("FileView") && object && object->isWidgetType())
+            return new FileViewAccessible(static_cast<FileView *>(object));
+        return nullptr;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && selectionCount() == 1) {
+            *startOffset = offsetOf(view()->selectionStart());
+            *endOffset = offsetOf(view()->selectionEnd());
+        }
+    }
+    int selectionCount() const override
+    {
+        return view()->selectionEnd() > view()->selectionStart() ? 1 : 0;
+    }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int) override
+    {
+        view()->setSelection(view()->selectionStart(), view()->selectionStart());
+    }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        view()->setSelection(positionOf(startOffset), positionOf(endOffset));
+    }
+    int cursorPosition() const override { return offsetOf(view()->selectionEnd()); }
+    void setCursorPosition(int position) override
+    {
+        view()->setSelection(positionOf(position), positionOf(position));
+    }
+
+    using QAccessibleWidget::text;
+    QString text(int startOffset, int endOffset) const override
+    {
+        return fileText().text(positionOf(startOffset), positionOf(endOffset));
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType, int *startOffset,
+                             int *endOffset) const override
+    {
+        int start = 0;
+        int end = 0;
+        lineAt(offset, &start, &end);
+        if (start == 0) {
+            *startOffset = *endOffset = 0;
+            return QString();
+        }
+        return lineAt(start - 1, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType, int *startOffset,
+                            int *endOffset) const override
+    {
+        const qsizetype line = fileText().lineAt(positionOf(offset));
+        if (line + 1 >= fileText().lineCount()) {
+            *startOffset = *endOffset = characterCount();
+            return QString();
+        }
+        return lineAt(offsetOf(fileText().lineStart(line + 1)), startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
+                         int *endOffset) const override
+    {
+        if (type == QAccessible::CharBoundary) {
+            *startOffset = offset;
+            *endOffset = std::min(offset + 1, characterCount());
+            return text(*startOffset, *endOffset);
+        }
+        if (type == QAccessible::NoBoundary) {
+            *startOffset = 0;
+            *endOffset = characterCount();
+            return text(0, *endOffset);
+        }
+        return lineAt(offset, startOffset, endOffset); // words and sentences by their line
+    }
+    int characterCount() const override
+    {
+        return int(
+            std::min<qint64>(INT_MAX, fileText().endPosition() - fileText().beginPosition()));
+    }
+
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return offsetOf(view()->positionAt(view()->viewport()->mapFromGlobal(point)));
+    }
+    void scrollToSubstring(int startIndex, int) override
+    {
+        view()->scrollToPosition(positionOf(startIndex));
+    }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        for (const QAction *action : view()->actions())
+            names.append(nameOf(action));
+        return names;
+    }
+    void doAction(const QString &actionName) override
+    {
+        for (QAction *action : view()->actions()) {
+            if (nameOf(action) == actionName && action->isEnabled())
+                action->trigger();
+        }
+    }
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        for (const QAction *action : view()->actions()) {
+            if (nameOf(action) == actionName)
+                return {action->shortcut().toString(QKeySequence::NativeText)};
+        }
+        return {};
+    }
+
+private:
+    FileView *view() const { return static_cast<FileView *>(widget()); }
+    const FileText &fileText() const { return view()->fileText(); }
+    int offsetOf(qint64 position) const
+    {
+        return int(std::min<qint64>(INT_MAX, position - fileText().beginPosition()));
+    }
+    qint64 positionOf(int offset) const
+    {
+        return std::clamp(fileText().beginPosition() + offset, fileText().beginPosition(),
+                          fileText().endPosition());
+    }
+    // The line that holds the offset, its end included.
+    QString lineAt(int offset, int *startOffset, int *endOffset) const
+    {
+        const qsizetype line = fileText().lineAt(positionOf(offset));
+        if (line < 0) {
+            *startOffset = *endOffset = 0;
+            return QString();
+        }
+        *startOffset = offsetOf(fileText().lineStart(line));
+        *endOffset = line + 1 < fileText().lineCount() ? offsetOf(fileText().lineStart(line + 1))
+                                                       : characterCount();
+        return text(*startOffset, *endOffset);
+    }
+    // "Select &All" and "&Find..." as an action's name: "Select All", "Find".
+    static QString nameOf(const QAction *action)
+    {
+        QString name = action->text();
+        name.remove(u'&');
+        if (name.endsWith(QLatin1String("...")))
+            name.chop(3);
+        return name;
+    }
+};
+
 FileView::FileView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    static const bool accessibleInstalled =
+        (QAccessible::installFactory(&FileViewAccessible::create), true);
+    Q_UNUSED(accessibleInstalled);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);

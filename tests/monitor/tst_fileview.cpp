@@ -2,6 +2,7 @@
 #include "logview.h"
 #include "textlog.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void scrollsRowByRowThroughLongLines();
     void selectsCopiesAndFinds();
     void keepsTheVersionItOpened();
+    void readByAScreenReader();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("default.ini")); }
@@ -223,6 +225,46 @@ void tst_FileView::keepsTheVersionItOpened()
 
     view.showFile(path());
     QCOMPARE(view.visibleRows(), QStringList{"[PAGE9]"});
+}
+
+// A screen reader reads the text from the file, line by line, and finds the menu's entries as
+// actions.
+void tst_FileView::readByAScreenReader()
+{
+    const QByteArray file = "[PAGE1]\r\nCH1=1\r\n[PAGE2]\r\nCH1=21";
+    writeFile(path(), file);
+    FileView view;
+    view.setAccessibleName(QStringLiteral("MONITOR DATA"));
+    lookLikeTheDataBox(view);
+    view.showFile(path());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(box && box->textInterface() && box->actionInterface());
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("MONITOR DATA"));
+    QAccessibleTextInterface *text = box->textInterface();
+    QCOMPARE(text->characterCount(), file.size());
+    QCOMPARE(text->text(0, text->characterCount()), QString::fromLatin1(file));
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->textAtOffset(10, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("CH1=1\r\n"));
+    QCOMPARE((QList<int>{start, end}), (QList<int>{9, 16}));
+    QCOMPARE(text->textAfterOffset(10, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("[PAGE2]\r\n"));
+    QCOMPARE(text->textBeforeOffset(10, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("[PAGE1]\r\n"));
+    QCOMPARE(text->textBeforeOffset(3, QAccessible::LineBoundary, &start, &end), QString());
+
+    QAccessibleActionInterface *actions = box->actionInterface();
+    QVERIFY(actions->actionNames().contains(QStringLiteral("Select All")));
+    QVERIFY(actions->actionNames().contains(QStringLiteral("Find")));
+    actions->doAction(QStringLiteral("Select All"));
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE((QList<int>{start, end}), (QList<int>{0, int(file.size())}));
+    QCOMPARE(view.selectedText(), QStringLiteral("[PAGE1]\nCH1=1\n[PAGE2]\nCH1=21"));
 }
 
 QTEST_MAIN(tst_FileView)
