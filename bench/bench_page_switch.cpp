@@ -2,20 +2,23 @@
 // then comment lines up to the size asked, or one single comment line. Each store runs in a
 // child process of its own, so that its peak resident memory is its own.
 //
-// For each store: two yardsticks, a read of the file in chunks into one buffer reused (what
-// `cat` does) and a read into one freshly allocated buffer (which mostly pays for the fresh
-// memory's first touch), then start-up (the window built and page 1 loaded), and the mean of four switches with MONITOR hidden and four with it shown
-// (the DATA box then takes the text in at the next frame, which is waited for). Besides,
-// the page store's own part of a switch (the write of the page left and the read of the
-// page selected, no window), so what the DATA box adds can be told apart.
+// For each store: three yardsticks, the least of three runs each: a read of the file in
+// chunks into one buffer reused (what `cat` does), a read into one freshly allocated buffer
+// (which mostly pays for the fresh memory's first touch) and a copy of the file into a new
+// file that is synced (the least a crash-safe switch must do besides). Then start-up (the
+// window built and page 1 loaded), and the mean of four switches with MONITOR hidden and four
+// with it shown (the DATA box then indexes the file's lines and paints what is on screen).
+// Besides, the page store's own part of a switch (the write of the page left and the read of
+// the page selected, no window), so what the DATA box adds can be told apart. Peak resident
+// memory counts from after the yardsticks.
 //
 //   bench_page_switch                 1, 50 and 200 MB of lines, and a 50 MB comment line
 //   bench_page_switch lines 20        one store: "lines" or "oneline", size in MB
 
 #include "benchsupport.h"
+#include "fileview.h"
 #include "formdriver.h"
 #include "inistore.h"
-#include "logview.h"
 #include "sessionbench.h"
 #include "tform1.h"
 #include "tform2.h"
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRadioButton>
 #include <algorithm>
@@ -113,11 +117,28 @@ double leastSecondsOf(const std::function<void()> &work)
     return *std::min_element(times.begin(), times.end());
 }
 
+// The peak resident memory since the last forgetPeak(), from the kernel's high-water mark.
 double peakResidentMiB()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        }
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// The high-water mark starts again from what is resident now: the fresh-buffer yardstick
+// holds the whole file for a moment, which is not the switch's.
+void forgetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 QRadioButton *pageButton(TForm1 &form, int page)
@@ -125,8 +146,9 @@ QRadioButton *pageButton(TForm1 &form, int page)
     return control<QRadioButton>(&form, QStringLiteral("RadioButton%1").arg(12 + page));
 }
 
-// Pages 2, 3, 4, 1 in turn, each by the program's own check of its button; the mean.
-double meanSwitchSeconds(TForm1 &form, LogView &dataBox)
+// Pages 2, 3, 4, 1 in turn, each by the program's own check of its button, with the DATA
+// box painted when shown; the mean.
+double meanSwitchSeconds(TForm1 &form, FileView &dataBox)
 {
     constexpr int Switches = 4;
     double total = 0;
@@ -134,8 +156,8 @@ double meanSwitchSeconds(TForm1 &form, LogView &dataBox)
         QRadioButton *button = pageButton(form, i + 2 > 4 ? 1 : i + 2);
         total += secondsOf([&] {
             button->setChecked(true);
-            while (dataBox.framePending())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (dataBox.isVisible())
+                dataBox.viewport()->repaint();
         });
     }
     return total / Switches;
@@ -166,23 +188,25 @@ int runOne(const QString &kind, qint64 megabytes)
         ini.readSection(QStringLiteral("PAGE2"), {QStringLiteral("CH1")}, QStringLiteral("000"));
     });
 
+    forgetPeak();
     std::unique_ptr<TForm1> form;
     const double start = secondsOf([&] { form = std::make_unique<TForm1>(bench.session()); });
     TForm2 &monitor = *form->monitorWindow();
-    auto &dataBox = *control<LogView>(&monitor, QStringLiteral("Memo3"));
+    auto &dataBox = *control<FileView>(&monitor, QStringLiteral("Memo3"));
     const double hidden = meanSwitchSeconds(*form, dataBox);
     const double hiddenPeakMiB = peakResidentMiB();
     monitor.show();
     runEventLoopFor(50);
     const double shown = meanSwitchSeconds(*form, dataBox);
 
-    const qint64 shownChars = dataBox.log()->charCount();
-    const bool ok = readable && shownChars > 0 && bench.messages.errors.isEmpty();
+    const bool ok =
+        readable && dataBox.fileText().lineCount() > 0 && bench.messages.errors.isEmpty();
+    const double goalMiB = QFileInfo(path).size() / 1048576.0 + 64;
     std::printf("%-8s %5lld %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %5.1f %5.1f %5.1f %7.3f %5.1f "
-                "%5.1f %5.1f %6.0f %6.0f %6.0f%s\n",
+                "%5.1f %5.1f %6.0f %6.0f %6.0f %6.0f%s\n",
                 qPrintable(kind), megabytes, chunked, fresh, synced, store, start, hidden,
                 hidden / chunked, hidden / fresh, hidden / synced, shown, shown / chunked,
-                shown / fresh, shown / synced, baseMiB, hiddenPeakMiB, peakResidentMiB(),
+                shown / fresh, shown / synced, baseMiB, hiddenPeakMiB, peakResidentMiB(), goalMiB,
                 ok ? "" : "  (FAILED)");
     std::fflush(stdout);
     return ok ? 0 : 1;
@@ -197,13 +221,16 @@ int main(int argc, char *argv[])
     if (arguments.size() == 2)
         return runOne(arguments.at(0), arguments.at(1).toLongLong());
 
-    std::printf("seconds (least of three yardsticks, mean of four switches); x cat = seconds / "
-                "chunked read, x new = seconds / read into a fresh buffer,\nx cp = seconds / "
-                "chunked copy to a synced file; resident MiB: base before the window, peak after "
-                "the hidden switches, peak at the end\n");
-    std::printf("%-8s %5s %7s %7s %7s %7s %7s %7s %5s %5s %5s %7s %5s %5s %5s %6s %6s %6s\n",
+    std::printf(
+        "seconds (least of three yardsticks, mean of four switches); x cat = seconds / "
+        "chunked read, x new = seconds / read into a fresh buffer,\nx cp = seconds / "
+        "chunked copy to a synced file; resident MiB: base before the window, peak after "
+        "the hidden switches, peak at the end (both from after the yardsticks), goal: the file's "
+        "size + 64\n");
+    std::printf("%-8s %5s %7s %7s %7s %7s %7s %7s %5s %5s %5s %7s %5s %5s %5s %6s %6s %6s %6s\n",
                 "store", "MB", "chunks", "fresh", "cp+sync", "store", "start", "switch", "x cat",
-                "x new", "x cp", "+MONI", "x cat", "x new", "x cp", "base", "peak", "peak+M");
+                "x new", "x cp", "+MONI", "x cat", "x new", "x cp", "base", "peak", "peak+M",
+                "goal");
     std::fflush(stdout); // before the children write theirs
     const QList<QPair<QString, int>> cases = {{QStringLiteral("lines"), 1},
                                               {QStringLiteral("lines"), 50},

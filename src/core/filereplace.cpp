@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <QRandomGenerator>
@@ -14,6 +19,7 @@
 #include <unistd.h>
 #else
 #include <QSaveFile>
+#include <io.h>
 #endif
 
 namespace {
@@ -86,7 +92,7 @@ template <typename Create> QByteArray takeFreeName(const QByteArray &path, Creat
 // The new contents of a file, in a file beside it until they replace it. Where the file system
 // has unnamed temporary files it gets a name only once it is complete and synced, so a kill
 // before leaves nothing behind. Any failure throws, and the temporary file goes.
-class ReplacementFile
+class ReplacementFile final : public FileOutput
 {
 public:
     explicit ReplacementFile(const QString &fileName);
@@ -94,19 +100,29 @@ public:
     Q_DISABLE_COPY_MOVE(ReplacementFile)
 
     // Every byte goes to the file system: a write that stops short is a failure.
-    void write(const char *data, qsizetype size);
+    void write(const char *data, qsizetype size) override;
+    void copyFrom(int fd, qint64 offset, qint64 size) override;
     void takeOwnerAndModeOf(const struct stat &original);
     // Synced, then renamed over the file.
     void replace();
 
 private:
     [[noreturn]] void fail(int error) const;
+    [[noreturn]] void fail(const QString &reason) const;
+    void copyThroughBuffer(int fd, qint64 offset, qint64 size);
+    void wrote(qint64 size);
 
     QString m_fileName;
     QByteArray m_path;
     QByteArray m_temporaryPath; // empty while the file has no name
     int m_fd = -1;
+    bool m_copyRange = true; // the system copies between these files
+    qint64 m_written = 0;
+    qint64 m_flushStarted = 0; // the disk is writing the bytes before this
 };
+
+// Bytes handed to the disk while more follow, so the sync at the end finds little left.
+constexpr qint64 FlushStep = 8 << 20;
 
 ReplacementFile::ReplacementFile(const QString &fileName)
     : m_fileName(fileName), m_path(QFile::encodeName(fileName))
@@ -147,6 +163,63 @@ void ReplacementFile::write(const char *data, qsizetype size)
         data += written;
         left -= written;
     }
+    wrote(size);
+}
+
+void ReplacementFile::copyFrom(int fd, qint64 offset, qint64 size)
+{
+    while (size > 0 && m_copyRange) {
+        loff_t from = offset;
+        const ssize_t copied =
+            ::copy_file_range(fd, &from, m_fd, nullptr, size_t(std::min(size, FlushStep)), 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            m_copyRange = false; // file systems that cannot: the bytes come through here
+            break;
+        }
+        if (copied < 0)
+            fail(errno);
+        if (copied == 0)
+            fail(QStringLiteral("it was cut short while it was written"));
+        offset += copied;
+        size -= copied;
+        wrote(copied);
+    }
+    if (size > 0)
+        copyThroughBuffer(fd, offset, size);
+}
+
+void ReplacementFile::copyThroughBuffer(int fd, qint64 offset, qint64 size)
+{
+    static thread_local std::vector<char> buffer(1 << 20);
+    while (size > 0) {
+        const ssize_t got =
+            ::pread(fd, buffer.data(), size_t(std::min<qint64>(size, qint64(buffer.size()))),
+                    off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(errno);
+        if (got == 0)
+            fail(QStringLiteral("it was cut short while it was written"));
+        write(buffer.data(), got);
+        offset += got;
+        size -= got;
+    }
+}
+
+void ReplacementFile::wrote(qint64 size)
+{
+    m_written += size;
+    if (m_written - m_flushStarted < FlushStep)
+        return;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Errors show again at the sync, which is checked.
+    ::sync_file_range(m_fd, m_flushStarted, m_written - m_flushStarted, SYNC_FILE_RANGE_WRITE);
+#endif
+    m_flushStarted = m_written;
 }
 
 void ReplacementFile::takeOwnerAndModeOf(const struct stat &original)
@@ -195,6 +268,11 @@ void ReplacementFile::fail(int error) const
     throw writeError(m_fileName, systemReason(error));
 }
 
+void ReplacementFile::fail(const QString &reason) const
+{
+    throw writeError(m_fileName, reason);
+}
+
 #else
 
 // The file a write replaces: for a link, the file it leads to, so the link stays.
@@ -210,6 +288,32 @@ QString replacedFile(const QString &fileName)
 
 } // namespace
 
+namespace {
+
+// Closes still going on: a write waits for them, so the blocks they free are free for it.
+struct BackgroundCloses
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int pending = 0;
+};
+
+// Never destroyed: a close may still be going on while the program ends.
+BackgroundCloses &backgroundCloses()
+{
+    static auto *closes = new BackgroundCloses;
+    return *closes;
+}
+
+void waitForBackgroundCloses()
+{
+    BackgroundCloses &closes = backgroundCloses();
+    std::unique_lock<std::mutex> lock(closes.mutex);
+    closes.done.wait(lock, [&closes] { return closes.pending == 0; });
+}
+
+} // namespace
+
 AppError writeError(const QString &fileName, const QString &reason)
 {
     return AppError(QStringLiteral("Cannot write \"%1\": %2").arg(displayPath(fileName), reason));
@@ -217,8 +321,9 @@ AppError writeError(const QString &fileName, const QString &reason)
 
 #ifdef Q_OS_UNIX
 
-void replaceFile(const QString &fileName, const std::function<void(const FileWrite &)> &contents)
+void replaceFileFrom(const QString &fileName, const std::function<void(FileOutput &)> &contents)
 {
+    waitForBackgroundCloses();
     const QString target = replacedFile(fileName);
     const QByteArray path = QFile::encodeName(target);
     struct stat original;
@@ -231,7 +336,7 @@ void replaceFile(const QString &fileName, const std::function<void(const FileWri
         throw writeError(fileName, systemReason(errno));
 
     ReplacementFile file(target);
-    contents([&file](const char *data, qsizetype size) { file.write(data, size); });
+    contents(file);
     if (exists)
         file.takeOwnerAndModeOf(original);
     file.replace();
@@ -239,24 +344,86 @@ void replaceFile(const QString &fileName, const std::function<void(const FileWri
 
 #else
 
-void replaceFile(const QString &fileName, const std::function<void(const FileWrite &)> &contents)
+void replaceFileFrom(const QString &fileName, const std::function<void(FileOutput &)> &contents)
 {
-    // Unbuffered, so a write that stops short shows in its count.
-    QSaveFile file(replacedFile(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw writeError(fileName, file.errorString());
-    contents([&](const char *data, qsizetype size) {
-        if (file.write(data, size) != size)
-            throw writeError(fileName, file.errorString());
-    });
-    if (!file.commit())
-        throw writeError(fileName, file.errorString());
+    class Output final : public FileOutput
+    {
+    public:
+        explicit Output(const QString &fileName)
+            : m_fileName(fileName), m_file(replacedFile(fileName))
+        {
+            // Unbuffered, so a write that stops short shows in its count.
+            if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                throw writeError(fileName, m_file.errorString());
+        }
+        void write(const char *data, qsizetype size) override
+        {
+            if (m_file.write(data, size) != size)
+                throw writeError(m_fileName, m_file.errorString());
+        }
+        void copyFrom(int fd, qint64 offset, qint64 size) override
+        {
+            QFile source;
+            if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) ||
+                !source.seek(offset))
+                throw writeError(m_fileName, source.errorString());
+            while (size > 0) {
+                const QByteArray piece = source.read(std::min<qint64>(size, 1 << 20));
+                if (piece.isEmpty())
+                    throw writeError(m_fileName,
+                                     QStringLiteral("it was cut short while it was written"));
+                write(piece.constData(), piece.size());
+                size -= piece.size();
+            }
+        }
+        void commit()
+        {
+            if (!m_file.commit())
+                throw writeError(m_fileName, m_file.errorString());
+        }
+
+    private:
+        QString m_fileName;
+        QSaveFile m_file;
+    };
+    waitForBackgroundCloses();
+    Output file(fileName);
+    contents(file);
+    file.commit();
 }
 
 #endif
+
+void replaceFile(const QString &fileName, const std::function<void(const FileWrite &)> &contents)
+{
+    replaceFileFrom(fileName, [&contents](FileOutput &file) {
+        contents([&file](const char *data, qsizetype size) { file.write(data, size); });
+    });
+}
 
 void replaceFile(const QString &fileName, const QByteArray &bytes)
 {
     replaceFile(fileName,
                 [&bytes](const FileWrite &write) { write(bytes.constData(), bytes.size()); });
+}
+
+void closeInBackground(int fd)
+{
+    if (fd < 0)
+        return;
+    BackgroundCloses &closes = backgroundCloses();
+    {
+        const std::lock_guard<std::mutex> lock(closes.mutex);
+        ++closes.pending;
+    }
+    std::thread([fd, &closes] {
+#ifdef Q_OS_UNIX
+        ::close(fd);
+#else
+        ::_close(fd);
+#endif
+        const std::lock_guard<std::mutex> lock(closes.mutex);
+        --closes.pending;
+        closes.done.notify_all();
+    }).detach();
 }

@@ -20,3 +20,21 @@ void replaceFile(const QString &fileName, const QByteArray &bytes);
 // given once a piece, so a large file need not be joined in memory first.
 using FileWrite = std::function<void(const char *data, qsizetype size)>;
 void replaceFile(const QString &fileName, const std::function<void(const FileWrite &)> &contents);
+
+// Where the new contents go: pieces of the program's own, and runs of bytes copied from an
+// open file, which the system copies without bringing them through the program where it can.
+class FileOutput
+{
+public:
+    virtual void write(const char *data, qsizetype size) = 0;
+    // `size` bytes of `fd` from `offset`; a file that ends before them fails the write.
+    virtual void copyFrom(int fd, qint64 offset, qint64 size) = 0;
+
+protected:
+    ~FileOutput() = default;
+};
+void replaceFileFrom(const QString &fileName, const std::function<void(FileOutput &)> &contents);
+
+// Closes a descriptor on a thread of its own: the last descriptor of a file that was replaced
+// frees the file's blocks as it closes, a tenth of a second or more for a large one.
+void closeInBackground(int fd);

@@ -5,12 +5,17 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <type_traits>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -86,152 +91,6 @@ bool isName(Utf16Units units, const QString &name)
                .compare(name, Qt::CaseInsensitive) == 0;
 }
 
-// One line of the text, in units from its start.
-struct LineSpan
-{
-    std::size_t start = 0;
-    std::size_t textEnd = 0; // where its line end starts
-    std::size_t next = 0;    // after its line end; textEnd for a last line without one
-};
-
-// The lines of a text, one after the other. A line ends at LF, CR LF or a CR of its own.
-template <typename Char> class LineCursor
-{
-public:
-    using Units = std::basic_string_view<Char>;
-
-    explicit LineCursor(Units text)
-        : m_text(text), m_lineFeed(text.find(Char('\n'))), m_carriageReturn(text.find(Char('\r')))
-    {
-    }
-
-    bool next(LineSpan &line)
-    {
-        if (m_start >= m_text.size())
-            return false;
-        // Each kind of line end is looked for again only once it is passed, so a file without
-        // CRs is searched for one only once.
-        if (m_lineFeed < m_start)
-            m_lineFeed = m_text.find(Char('\n'), m_start);
-        if (m_carriageReturn < m_start)
-            m_carriageReturn = m_text.find(Char('\r'), m_start);
-        const std::size_t textEnd = std::min({m_lineFeed, m_carriageReturn, m_text.size()});
-        std::size_t next = textEnd;
-        if (textEnd < m_text.size())
-            next += textEnd == m_carriageReturn && textEnd + 1 == m_lineFeed ? 2 : 1;
-        line = {m_start, textEnd, next};
-        m_start = next;
-        return true;
-    }
-
-private:
-    Units m_text;
-    std::size_t m_start = 0;
-    std::size_t m_lineFeed;
-    std::size_t m_carriageReturn;
-};
-
-// Where a section stands in the text, and the first line of each key asked for.
-struct SectionScan
-{
-    struct KeyLine
-    {
-        std::size_t equals = 0;  // the '='
-        std::size_t textEnd = 0; // the end of its value
-    };
-
-    bool found = false;
-    // After the line end of the section's last key, or of its header when it has none.
-    std::size_t afterLastKey = 0;
-    bool lastKeyLineOpen = false; // that line is the file's last and has no line end
-    std::vector<std::optional<KeyLine>> keys;
-};
-
-// The first section of the name and its keys, by one pass over the text that stops where the
-// section ends. Blank lines and lines starting with ';' or '#' are comments; a line whose
-// trimmed text starts with '[' and holds a ']' is a header; any other line holding '=' is a key.
-template <typename Char>
-SectionScan scanSection(std::basic_string_view<Char> text, const QString &section,
-                        const QStringList &keys)
-{
-    SectionScan scan;
-    scan.keys.resize(std::size_t(keys.size()));
-    LineCursor<Char> lines(text);
-    LineSpan line;
-    while (lines.next(line)) {
-        const auto units = text.substr(line.start, line.textEnd - line.start);
-        const auto trimmed = trimmedUnits(units);
-        if (trimmed.empty() || trimmed.front() == Char(';') || trimmed.front() == Char('#'))
-            continue;
-        const std::size_t close =
-            trimmed.front() == Char('[') ? trimmed.find(Char(']')) : trimmed.npos;
-        if (close != trimmed.npos) {
-            if (scan.found)
-                break;
-            if (isName(trimmed.substr(1, close - 1), section)) {
-                scan.found = true;
-                scan.afterLastKey = line.next;
-                scan.lastKeyLineOpen = line.next == line.textEnd;
-            }
-            continue;
-        }
-        const std::size_t equals = units.find(Char('='));
-        if (!scan.found || equals == units.npos)
-            continue;
-        scan.afterLastKey = line.next;
-        scan.lastKeyLineOpen = line.next == line.textEnd;
-        const auto name = units.substr(0, equals);
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            std::optional<SectionScan::KeyLine> &key = scan.keys[std::size_t(i)];
-            if (!key && isName(name, keys.at(i)))
-                key = SectionScan::KeyLine{line.start + equals, line.textEnd};
-        }
-    }
-    return scan;
-}
-
-// What a new section at the end of the text goes after.
-struct TextEnd
-{
-    bool lastLineOpen = false; // the last line has no line end
-    bool lastLineBlank = true; // or there is no line at all
-};
-
-template <typename Char> TextEnd textEndOf(std::basic_string_view<Char> text)
-{
-    if (text.empty())
-        return {};
-    const Char lineBreaks[] = {Char('\r'), Char('\n')};
-    const std::basic_string_view<Char> breaks(lineBreaks, 2);
-    TextEnd end;
-    end.lastLineOpen = breaks.find(text.back()) == breaks.npos;
-    if (!end.lastLineOpen) {
-        const bool crlf = text.size() >= 2 && text.substr(text.size() - 2) == breaks;
-        text.remove_suffix(crlf ? 2 : 1);
-    }
-    const std::size_t lastBreak = text.find_last_of(breaks);
-    end.lastLineBlank =
-        trimmedUnits(lastBreak == text.npos ? text : text.substr(lastBreak + 1)).empty();
-    return end;
-}
-
-template <typename Char> QString firstLineEnd(std::basic_string_view<Char> text)
-{
-    LineCursor<Char> lines(text);
-    LineSpan line;
-    if (!lines.next(line) || line.next == line.textEnd)
-        return QStringLiteral("\n");
-    return decoded(text.substr(line.textEnd, line.next - line.textEnd));
-}
-
-template <typename Char>
-QString valueAt(std::basic_string_view<Char> text, const SectionScan::KeyLine &key)
-{
-    const QString value =
-        decoded(trimmedUnits(text.substr(key.equals + 1, key.textEnd - key.equals - 1)));
-    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
-}
-
 // Values that would not read back as written (outer whitespace, outer quotes) go in quotes.
 QString storedValue(const QString &value)
 {
@@ -257,8 +116,8 @@ public:
     Kind kind() const { return m_kind; }
     QByteArray byteOrderMark() const;
     qsizetype unitSize() const { return m_kind == Kind::Utf8 ? 1 : 2; }
-    // The code units of UTF-16 bytes in the machine's order; an odd last byte is left out.
-    QString utf16Units(QByteArrayView bytes) const;
+    // UTF-16 code units from the file's bytes into the machine's order.
+    void toUnits(const char *bytes, qsizetype count, char16_t *units) const;
     QByteArray encode(const QString &text) const;
 
 private:
@@ -298,14 +157,12 @@ QByteArray FileEncoding::byteOrderMark() const
     return QByteArray();
 }
 
-QString FileEncoding::utf16Units(QByteArrayView bytes) const
+void FileEncoding::toUnits(const char *bytes, qsizetype count, char16_t *units) const
 {
-    QString units(bytes.size() / 2, Qt::Uninitialized);
     if (m_kind == Kind::Utf16LittleEndian)
-        qFromLittleEndian<char16_t>(bytes.data(), units.size(), units.data());
+        qFromLittleEndian<char16_t>(bytes, count, units);
     else
-        qFromBigEndian<char16_t>(bytes.data(), units.size(), units.data());
-    return units;
+        qFromBigEndian<char16_t>(bytes, count, units);
 }
 
 QByteArray FileEncoding::encode(const QString &text) const
@@ -320,81 +177,523 @@ QByteArray FileEncoding::encode(const QString &text) const
     return bytes;
 }
 
+// The store file as one call sees it: opened once, so every look at it, and the copy a write
+// makes of it, read the same version, even when someone renames another over it meanwhile.
+class StoreFile
+{
+public:
+    // A file that is missing, or is no file, reads as empty.
+    static StoreFile forReading(const QString &fileName);
+    // What a write has to keep: a file that exists but cannot be read must not be replaced.
+    // A missing file, or a link whose file is missing, holds nothing yet.
+    static StoreFile forWriting(const QString &fileName);
+
+    // Once the file is replaced this may be the last hold on the old one, whose blocks are
+    // freed as it closes: that is left to a thread of its own.
+    void closeInBackground() { ::closeInBackground(std::exchange(m_fd, -1)); }
+
+    StoreFile(StoreFile &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size), m_encoding(other.m_encoding)
+    {
+    }
+    StoreFile &operator=(StoreFile &&) = delete;
+    ~StoreFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    int fd() const { return m_fd; }
+    qint64 size() const { return m_size; }
+    const FileEncoding &encoding() const { return m_encoding; }
+    qint64 textStart() const { return m_encoding.byteOrderMark().size(); }
+
+    // Reads up to `count` bytes from `offset`; fewer only at the end of the file. -1 and errno
+    // on failure.
+    qint64 readAt(qint64 offset, char *into, qint64 count) const;
+
+private:
+    StoreFile() : m_encoding(FileEncoding::of({})) {}
+    // Opened and its size taken; false with errno set when it cannot be.
+    bool open(const QString &fileName);
+
+    int m_fd = -1;
+    qint64 m_size = 0;
+    FileEncoding m_encoding;
+};
+
+bool StoreFile::open(const QString &fileName)
+{
+    m_fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(m_fd, &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    m_size = info.st_size;
+    char mark[3] = {};
+    const qint64 got = readAt(0, mark, sizeof mark);
+    if (got < 0)
+        return false;
+    m_encoding = FileEncoding::of(QByteArrayView(mark, got));
+    return true;
+}
+
+StoreFile StoreFile::forReading(const QString &fileName)
+{
+    StoreFile file;
+    if (!file.open(fileName)) {
+        if (file.m_fd >= 0)
+            ::close(std::exchange(file.m_fd, -1));
+        file.m_size = 0;
+        file.m_encoding = FileEncoding::of({});
+    }
+    return file;
+}
+
+StoreFile StoreFile::forWriting(const QString &fileName)
+{
+    StoreFile file;
+    if (!file.open(fileName)) {
+        const int error = errno;
+        if (file.m_fd < 0 && error == ENOENT)
+            return file;
+        throw writeError(fileName, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return file;
+}
+
+qint64 StoreFile::readAt(qint64 offset, char *into, qint64 count) const
+{
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(m_fd, into + done, size_t(count - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// The text of a store file after its byte-order mark, in units of its encoding in the
+// machine's order, seen through a window of a few hundred kilobytes that moves along it:
+// the file is never held whole. The window's buffers are kept from call to call, so a large
+// file costs no fresh memory to read.
+template <typename Char> class TextReader
+{
+public:
+    static constexpr std::size_t WindowUnits = (std::size_t(1) << 20) / sizeof(Char);
+
+    explicit TextReader(const StoreFile &file)
+        : m_file(file),
+          m_size(std::size_t(std::max<qint64>(0, file.size() - file.textStart())) / sizeof(Char))
+    {
+    }
+    Q_DISABLE_COPY_MOVE(TextReader)
+
+    // Units of text in the file; less than at first when it turned out shorter.
+    std::size_t size() const { return m_size; }
+    // The units in the window: [begin(), end()).
+    std::size_t begin() const { return m_begin; }
+    std::size_t end() const { return m_end; }
+    Char at(std::size_t unit) const { return window()[unit - m_begin]; }
+    const Char *pointer(std::size_t unit) const { return window() + (unit - m_begin); }
+
+    // The window moved to start at `from`, as full as the buffer and the file allow.
+    void load(std::size_t from);
+    // Units anywhere in the text: in the window where they are, else read for the purpose.
+    std::basic_string_view<Char> span(std::size_t from, std::size_t to);
+    // Whether the text read so far holds a NUL, looked for as each window comes in.
+    void lookForNul() { m_lookForNul = true; }
+    bool nulSeen() const { return m_nulSeen; }
+
+private:
+    static std::vector<char> &bytes()
+    {
+        static thread_local std::vector<char> buffer(WindowUnits * sizeof(Char));
+        return buffer;
+    }
+    static std::vector<char16_t> &units()
+    {
+        static thread_local std::vector<char16_t> buffer(sizeof(Char) == 2 ? WindowUnits : 0);
+        return buffer;
+    }
+    const Char *window() const
+    {
+        if constexpr (sizeof(Char) == 1)
+            return bytes().data();
+        else
+            return units().data();
+    }
+    // Reads units [from, from + count) into `into`; returns how many there were.
+    std::size_t readUnits(std::size_t from, std::size_t count, Char *into);
+
+    const StoreFile &m_file;
+    std::size_t m_size;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    bool m_lookForNul = false;
+    bool m_nulSeen = false;
+    std::size_t m_nulCheckedTo = 0;
+    std::basic_string<Char> m_span;
+};
+
+template <typename Char>
+std::size_t TextReader<Char>::readUnits(std::size_t from, std::size_t count, Char *into)
+{
+    const qint64 offset = m_file.textStart() + qint64(from * sizeof(Char));
+    const qint64 wanted = qint64(count * sizeof(Char));
+    if constexpr (sizeof(Char) == 1) {
+        const qint64 got = m_file.readAt(offset, into, wanted);
+        return got < 0 ? 0 : std::size_t(got);
+    } else {
+        std::vector<char> &buffer = bytes();
+        qint64 got = 0;
+        std::size_t done = 0;
+        while (done < count) {
+            const qint64 step = std::min<qint64>(wanted - qint64(done * 2), qint64(buffer.size()));
+            got = m_file.readAt(offset + qint64(done * 2), buffer.data(), step);
+            if (got < 2)
+                break;
+            m_file.encoding().toUnits(buffer.data(), got / 2, into + done);
+            done += std::size_t(got / 2);
+            if (got < step)
+                break;
+        }
+        return done;
+    }
+}
+
+template <typename Char> void TextReader<Char>::load(std::size_t from)
+{
+    m_begin = std::min(from, m_size);
+    Char *into = const_cast<Char *>(window());
+    const std::size_t wanted = std::min(WindowUnits, m_size - m_begin);
+    const std::size_t got = readUnits(m_begin, wanted, into);
+    if (got < wanted) // the file was cut short meanwhile: its text ends here
+        m_size = m_begin + got;
+    m_end = m_begin + got;
+    if (m_lookForNul && !m_nulSeen && m_nulCheckedTo < m_end) {
+        const std::size_t first = std::max(m_nulCheckedTo, m_begin);
+        const std::basic_string_view<Char> fresh(pointer(first), m_end - first);
+        m_nulSeen = fresh.find(Char(0)) != fresh.npos;
+        m_nulCheckedTo = m_end;
+    }
+}
+
+template <typename Char>
+std::basic_string_view<Char> TextReader<Char>::span(std::size_t from, std::size_t to)
+{
+    to = std::min(to, m_size);
+    from = std::min(from, to);
+    if (from >= m_begin && to <= m_end)
+        return {pointer(from), to - from};
+    m_span.resize(to - from);
+    m_span.resize(readUnits(from, to - from, m_span.data()));
+    return m_span;
+}
+
+constexpr std::size_t NoUnit = std::size_t(-1);
+
+// One line of the text, in units from the text's start, with what tells its kind.
+struct Line
+{
+    std::size_t start = 0;
+    std::size_t textEnd = 0;     // where its line end starts
+    std::size_t next = 0;        // after its line end; textEnd for a last line without one
+    std::size_t front = NoUnit;  // its first unit that is no whitespace
+    char16_t frontUnit = 0;      // that unit
+    std::size_t close = NoUnit;  // its first ']', when it starts with '['
+    std::size_t equals = NoUnit; // its first '='
+};
+
+// The lines of a text, one after the other. A line ends at LF, CR LF or a CR of its own. A
+// line longer than the window is followed through the file, noting only what tells its kind.
+template <typename Char> class LineScanner
+{
+public:
+    explicit LineScanner(TextReader<Char> &reader) : m_reader(reader) {}
+
+    bool next(Line &line);
+
+private:
+    // The first line end in [from, end of the window), or the window's end.
+    std::size_t lineBreak(std::size_t from);
+    std::size_t find(Char c, std::size_t from, std::size_t to) const
+    {
+        const std::basic_string_view<Char> units(m_reader.pointer(from), to - from);
+        const std::size_t at = units.find(c);
+        return at == units.npos ? to : from + at;
+    }
+    void examine(Line &line, std::size_t from, std::size_t to) const;
+    void load(std::size_t from)
+    {
+        m_reader.load(from);
+        m_lineFeed = m_carriageReturn = NoUnit;
+    }
+
+    TextReader<Char> &m_reader;
+    std::size_t m_position = 0;
+    // The next of each kind of line end in the window, looked for again only once passed,
+    // so a file without CRs is searched for one once a window.
+    std::size_t m_lineFeed = NoUnit;
+    std::size_t m_carriageReturn = NoUnit;
+};
+
+template <typename Char> std::size_t LineScanner<Char>::lineBreak(std::size_t from)
+{
+    const std::size_t end = m_reader.end();
+    if (m_lineFeed == NoUnit || m_lineFeed < from)
+        m_lineFeed = find(Char('\n'), from, end);
+    if (m_carriageReturn == NoUnit || m_carriageReturn < from)
+        m_carriageReturn = find(Char('\r'), from, end);
+    return std::min(m_lineFeed, m_carriageReturn);
+}
+
+template <typename Char>
+void LineScanner<Char>::examine(Line &line, std::size_t from, std::size_t to) const
+{
+    if (line.front == NoUnit) {
+        while (from < to && isTrimmedSpace(m_reader.at(from)))
+            ++from;
+        if (from == to)
+            return;
+        line.front = from;
+        line.frontUnit = char16_t(std::make_unsigned_t<Char>(m_reader.at(from)));
+    }
+    if (line.frontUnit == u';' || line.frontUnit == u'#')
+        return; // a comment: only its end matters
+    if (line.equals == NoUnit) {
+        const std::size_t equals = find(Char('='), from, to);
+        if (equals < to)
+            line.equals = equals;
+    }
+    if (line.frontUnit == u'[' && line.close == NoUnit) {
+        const std::size_t close = find(Char(']'), from, to);
+        if (close < to)
+            line.close = close;
+    }
+}
+
+template <typename Char> bool LineScanner<Char>::next(Line &line)
+{
+    if (m_position >= m_reader.size())
+        return false;
+    line = Line{};
+    line.start = m_position;
+    if (m_position < m_reader.begin() || m_position >= m_reader.end())
+        load(m_position);
+    std::size_t from = m_position;
+    for (;;) {
+        const std::size_t lineBreak = this->lineBreak(from);
+        examine(line, from, lineBreak);
+        if (lineBreak < m_reader.end()) {
+            line.textEnd = lineBreak;
+            line.next = lineBreak + 1;
+            if (m_reader.at(lineBreak) == Char('\r') && line.next < m_reader.size()) {
+                const Char after = line.next < m_reader.end()
+                                       ? m_reader.at(line.next)
+                                       : m_reader.span(line.next, line.next + 1).front();
+                if (after == Char('\n'))
+                    ++line.next;
+            }
+            break;
+        }
+        if (m_reader.end() >= m_reader.size()) {
+            line.textEnd = line.next = m_reader.size();
+            break;
+        }
+        if (line.start > m_reader.begin()) {
+            // The line goes on past the window: the window moves to start with it.
+            load(line.start);
+            line = Line{};
+            line.start = from = m_position;
+            continue;
+        }
+        // A line longer than the window.
+        from = m_reader.end();
+        load(from);
+    }
+    m_position = line.next;
+    return true;
+}
+
+// A key's line, as far as a look-up or a write needs it.
+struct KeyLine
+{
+    std::size_t valueStart = 0; // after the '=' and the blanks and tabs after it
+    std::size_t textEnd = 0;    // the end of its value
+    QString value;              // as read, quotes taken off
+};
+
+// A section looked for, and the first line of each key asked for.
+struct SectionScan
+{
+    SectionScan(QString name, QStringList keyNames, bool readValues)
+        : section(std::move(name)), keys(std::move(keyNames)), readsValues(readValues),
+          ended(keys.isEmpty()), lines(std::size_t(keys.size()))
+    {
+    }
+
+    QString section;
+    QStringList keys;
+    bool readsValues;
+
+    bool found = false;
+    bool ended; // nothing more to look for: the section ended, or every key was found
+    qsizetype keysFound = 0;
+    // After the line end of the section's last key, or of its header when it has none.
+    std::size_t afterLastKey = 0;
+    bool lastKeyLineOpen = false; // that line is the file's last and has no line end
+    std::vector<std::optional<KeyLine>> lines;
+};
+
+template <typename Char> QString valueOf(std::basic_string_view<Char> units)
+{
+    const QString value = decoded(trimmedUnits(units));
+    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
+}
+
+// One pass over the lines for the sections asked for: the first section of each name, to
+// where it ends. Blank lines and lines starting with ';' or '#' are comments; a line whose
+// trimmed text starts with '[' and holds a ']' is a header; any other line holding '=' is a
+// key. Stops once there is nothing more to look for in any of them.
+template <typename Char>
+void scanSections(TextReader<Char> &reader, std::vector<SectionScan *> sections,
+                  QString *firstLineEnd)
+{
+    LineScanner<Char> lines(reader);
+    Line line;
+    bool first = true;
+    const auto allEnded = [&sections] {
+        return std::all_of(sections.begin(), sections.end(),
+                           [](const SectionScan *scan) { return scan->ended; });
+    };
+    while (!allEnded() && lines.next(line)) {
+        if (first && firstLineEnd) {
+            *firstLineEnd = line.next == line.textEnd
+                                ? QStringLiteral("\n")
+                                : decoded(reader.span(line.textEnd, line.next));
+        }
+        first = false;
+        if (line.front == NoUnit)
+            continue;
+        if (line.frontUnit == u';' || line.frontUnit == u'#')
+            continue;
+        if (line.frontUnit == u'[' && line.close != NoUnit) {
+            for (SectionScan *scan : sections) {
+                if (scan->ended)
+                    continue;
+                if (scan->found) {
+                    scan->ended = true;
+                } else if (isName(reader.span(line.front + 1, line.close), scan->section)) {
+                    scan->found = true;
+                    scan->afterLastKey = line.next;
+                    scan->lastKeyLineOpen = line.next == line.textEnd;
+                }
+            }
+            continue;
+        }
+        if (line.equals == NoUnit)
+            continue;
+        for (SectionScan *scan : sections) {
+            if (!scan->found || scan->ended)
+                continue;
+            scan->afterLastKey = line.next;
+            scan->lastKeyLineOpen = line.next == line.textEnd;
+            for (qsizetype i = 0; i < scan->keys.size(); ++i) {
+                std::optional<KeyLine> &key = scan->lines[std::size_t(i)];
+                if (key || !isName(reader.span(line.start, line.equals), scan->keys.at(i)))
+                    continue;
+                key = KeyLine{line.equals + 1, line.textEnd, QString()};
+                // The '=' keeps its spacing: what a write replaces starts after it.
+                const auto value = reader.span(line.equals + 1, line.textEnd);
+                std::size_t blanks = 0;
+                while (blanks < value.size() &&
+                       (value[blanks] == Char(' ') || value[blanks] == Char('\t')))
+                    ++blanks;
+                key->valueStart += blanks;
+                if (scan->readsValues)
+                    key->value = valueOf(value);
+                // The first line of each key counts: once all are found, the rest of the
+                // section changes nothing (new keys, which go after its last, are none).
+                scan->ended = ++scan->keysFound == scan->keys.size();
+            }
+        }
+    }
+}
+
+// What a new section at the end of the text goes after, read back from the end.
+struct TextEnd
+{
+    bool lastLineOpen = false; // the last line has no line end
+    bool lastLineBlank = true; // or there is no line at all
+};
+
+template <typename Char> TextEnd textEndOf(TextReader<Char> &reader)
+{
+    std::size_t at = reader.size();
+    if (at == 0)
+        return {};
+    const auto unit = [&reader](std::size_t position) {
+        if (position < reader.begin() || position >= reader.end())
+            reader.load(position + 1 > TextReader<Char>::WindowUnits
+                            ? position + 1 - TextReader<Char>::WindowUnits
+                            : 0);
+        return reader.at(position);
+    };
+    const auto isBreak = [](Char c) { return c == Char('\r') || c == Char('\n'); };
+    TextEnd end;
+    end.lastLineOpen = !isBreak(unit(at - 1));
+    if (!end.lastLineOpen) {
+        const bool crlf = at >= 2 && unit(at - 1) == Char('\n') && unit(at - 2) == Char('\r');
+        at -= crlf ? 2 : 1;
+    }
+    for (; at > 0 && !isBreak(unit(at - 1)); --at) {
+        if (!isTrimmedSpace(unit(at - 1))) {
+            end.lastLineBlank = false;
+            break;
+        }
+    }
+    return end;
+}
+
 // A change to the bytes of the file: `removed` bytes at `at` give way to `bytes`.
 struct Splice
 {
-    qsizetype at = 0;
-    qsizetype removed = 0;
+    qint64 at = 0;
+    qint64 removed = 0;
     QByteArray bytes;
 };
 
-// One reading of the file: look-ups by scanning its bytes where they lie, and a write as
-// splices into them, written out around the bytes that stay.
-class IniText
-{
-public:
-    explicit IniText(QByteArray bytes);
-    Q_DISABLE_COPY_MOVE(IniText)
-
-    QStringList values(const QString &section, const QStringList &keys,
-                       const QString &defaultValue) const;
-    void setValues(const QString &section, const QList<IniStore::KeyValue> &values);
-    // A NUL is in no text file: the file is in an encoding not told by its byte-order mark.
-    bool holdsNul() const;
-    // The file as changed, a piece at a time to `write(const char *, qsizetype)`.
-    template <typename Write> void writeTo(Write write) const;
-
-private:
-    // Calls `work` with the text after the byte-order mark, in units of the encoding.
-    template <typename Work> auto withText(Work work) const
-    {
-        if (m_encoding.kind() == FileEncoding::Kind::Utf8)
-            return work(Utf8Units(m_bytes.constData() + m_textStart,
-                                  std::size_t(m_bytes.size() - m_textStart)));
-        return work(Utf16Units(reinterpret_cast<const char16_t *>(m_utf16.constData()),
-                               std::size_t(m_utf16.size())));
-    }
-    qsizetype byteAt(std::size_t unit) const
-    {
-        return m_textStart + qsizetype(unit) * m_encoding.unitSize();
-    }
-    void splice(std::size_t from, std::size_t to, const QString &text);
-
-    QByteArray m_bytes;
-    FileEncoding m_encoding;
-    qsizetype m_textStart; // after the byte-order mark
-    QString m_utf16;       // the text of a UTF-16 file
-    std::vector<Splice> m_splices;
-};
-
-IniText::IniText(QByteArray bytes)
-    : m_bytes(std::move(bytes)), m_encoding(FileEncoding::of(m_bytes)),
-      m_textStart(m_encoding.byteOrderMark().size())
-{
-    if (m_encoding.kind() != FileEncoding::Kind::Utf8)
-        m_utf16 = m_encoding.utf16Units(QByteArrayView(m_bytes).sliced(m_textStart));
-}
-
-QStringList IniText::values(const QString &section, const QStringList &keys,
-                            const QString &defaultValue) const
+// The values of a section asked for, from one read of the file up to where it ends.
+template <typename Char>
+QStringList readValues(const StoreFile &file, const QString &section, const QStringList &keys,
+                       const QString &defaultValue)
 {
     if (keys.isEmpty())
         return {};
-    return withText([&](auto text) {
-        const SectionScan scan = scanSection(text, section, keys);
-        QStringList values;
-        values.reserve(keys.size());
-        for (const std::optional<SectionScan::KeyLine> &key : scan.keys)
-            values.append(key ? valueAt(text, *key) : defaultValue);
-        return values;
-    });
+    TextReader<Char> reader(file);
+    SectionScan scan(section, keys, true);
+    scanSections(reader, {&scan}, nullptr);
+    QStringList values;
+    values.reserve(keys.size());
+    for (const std::optional<KeyLine> &key : scan.lines)
+        values.append(key ? key->value : defaultValue);
+    return values;
 }
 
-void IniText::setValues(const QString &section, const QList<IniStore::KeyValue> &values)
+// One entry a key: a key named twice keeps its first spelling and takes its last value.
+void mergeKeys(const QList<IniStore::KeyValue> &values, QStringList &keys, QStringList &texts)
 {
-    // One entry a key: a key named twice keeps its first spelling and takes its last value.
-    QStringList keys;
-    QStringList texts;
     for (const IniStore::KeyValue &entry : values) {
         const auto named = std::find_if(keys.cbegin(), keys.cend(), [&entry](const QString &key) {
             return sameName(key, entry.key);
@@ -406,80 +705,131 @@ void IniText::setValues(const QString &section, const QList<IniStore::KeyValue> 
             texts[named - keys.cbegin()] = storedValue(entry.value);
         }
     }
-
-    withText([&](auto text) {
-        const SectionScan scan = scanSection(text, section, keys);
-        const QString lineEnd = firstLineEnd(text);
-        QString added; // new keys go after the section's last key, so what closes it stays last
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            const std::optional<SectionScan::KeyLine> &key = scan.keys[std::size_t(i)];
-            if (!key) {
-                added += keys.at(i) + u'=' + texts.at(i) + lineEnd;
-                continue;
-            }
-            // The name keeps its spelling and the '=' its spacing; only the value changes.
-            std::size_t valueStart = key->equals + 1;
-            while (valueStart < key->textEnd &&
-                   (text[valueStart] == ' ' || text[valueStart] == '\t'))
-                ++valueStart;
-            splice(valueStart, key->textEnd, texts.at(i));
-        }
-        if (added.isEmpty())
-            return;
-        if (scan.found) {
-            splice(scan.afterLastKey, scan.afterLastKey,
-                   (scan.lastKeyLineOpen ? lineEnd : QString()) + added);
-            return;
-        }
-        // A new section goes at the end, after a blank line.
-        const TextEnd end = textEndOf(text);
-        QString lines = end.lastLineOpen ? lineEnd : QString();
-        if (!end.lastLineBlank)
-            lines += lineEnd;
-        lines += u'[' + section + u']' + lineEnd + added;
-        splice(text.size(), text.size(), lines);
-    });
 }
 
-void IniText::splice(std::size_t from, std::size_t to, const QString &text)
+// A write of keys into a section: the file read through once, for the lines to change and
+// the values of the section read, then written out as the runs of bytes that stay, copied
+// from the file opened, around the values changed.
+class SectionWrite
 {
-    m_splices.push_back({byteAt(from), byteAt(to) - byteAt(from), m_encoding.encode(text)});
-}
+public:
+    SectionWrite(const QString &fileName, StoreFile file)
+        : m_fileName(fileName), m_file(std::move(file))
+    {
+    }
 
-bool IniText::holdsNul() const
+    // The values of `readSection` before the write, and the splices that make the write.
+    template <typename Char>
+    QStringList prepare(const QString &section, const QList<IniStore::KeyValue> &values,
+                        const QString &readSection, const QStringList &keys,
+                        const QString &defaultValue);
+    void writeTo(FileOutput &output) const;
+    const StoreFile &file() const { return m_file; }
+    StoreFile &file() { return m_file; }
+
+private:
+    qint64 byteAt(std::size_t unit) const
+    {
+        return m_file.textStart() + qint64(unit) * m_file.encoding().unitSize();
+    }
+    void splice(std::size_t from, std::size_t to, const QString &text)
+    {
+        m_splices.push_back(
+            {byteAt(from), byteAt(to) - byteAt(from), m_file.encoding().encode(text)});
+    }
+
+    QString m_fileName;
+    StoreFile m_file;
+    std::vector<Splice> m_splices;
+};
+
+template <typename Char>
+QStringList SectionWrite::prepare(const QString &section, const QList<IniStore::KeyValue> &values,
+                                  const QString &readSection, const QStringList &keys,
+                                  const QString &defaultValue)
 {
-    return withText(
-        [](auto text) { return text.find(typename decltype(text)::value_type(0)) != text.npos; });
+    QStringList names;
+    QStringList texts;
+    mergeKeys(values, names, texts);
+
+    TextReader<Char> reader(m_file);
+    reader.lookForNul();
+    SectionScan written(section, names, false);
+    SectionScan read(readSection, keys, true);
+    QString lineEnd = QStringLiteral("\n");
+    scanSections(reader, {&written, &read}, &lineEnd);
+    // A NUL is in no text file: the file is in an encoding its byte-order mark does not tell.
+    for (std::size_t from = reader.end(); !reader.nulSeen() && from < reader.size();
+         from = reader.end())
+        reader.load(from);
+    if (reader.nulSeen())
+        throw writeError(m_fileName, QStringLiteral("the file is no text in UTF-8, nor in UTF-16 "
+                                                    "with a byte-order mark"));
+
+    QStringList result;
+    for (const std::optional<KeyLine> &key : read.lines)
+        result.append(key ? key->value : defaultValue);
+
+    QString added; // new keys go after the section's last key, so what closes it stays last
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const std::optional<KeyLine> &key = written.lines[std::size_t(i)];
+        if (key) // the name keeps its spelling and the '=' its spacing; only the value changes
+            splice(key->valueStart, key->textEnd, texts.at(i));
+        else
+            added += names.at(i) + u'=' + texts.at(i) + lineEnd;
+    }
+    if (added.isEmpty())
+        return result;
+    if (written.found) {
+        splice(written.afterLastKey, written.afterLastKey,
+               (written.lastKeyLineOpen ? lineEnd : QString()) + added);
+        return result;
+    }
+    // A new section goes at the end, after a blank line.
+    const TextEnd end = textEndOf(reader);
+    QString lines = end.lastLineOpen ? lineEnd : QString();
+    if (!end.lastLineBlank)
+        lines += lineEnd;
+    lines += u'[' + section + u']' + lineEnd + added;
+    splice(reader.size(), reader.size(), lines);
+    return result;
 }
 
-template <typename Write> void IniText::writeTo(Write write) const
+void SectionWrite::writeTo(FileOutput &output) const
 {
     std::vector<Splice> splices = m_splices;
     std::stable_sort(splices.begin(), splices.end(),
                      [](const Splice &a, const Splice &b) { return a.at < b.at; });
-    // The small pieces between and around the changed values go together, the bytes that
-    // stay as they are in one write each.
-    constexpr qsizetype Gather = 64 * 1024;
+    // The changed values and the short runs between them go together in one write; the long
+    // runs that stay as they are go from file to file.
+    constexpr qint64 Gather = 64 * 1024;
     QByteArray gathered;
-    const auto put = [&](const char *data, qsizetype size) {
-        if (!gathered.isEmpty() && gathered.size() + size > Gather) {
-            write(gathered.constData(), gathered.size());
-            gathered.clear();
-        }
-        if (size <= Gather)
-            gathered.append(data, size);
-        else
-            write(data, size);
+    const auto flush = [&] {
+        if (!gathered.isEmpty())
+            output.write(gathered.constData(), gathered.size());
+        gathered.clear();
     };
-    qsizetype kept = 0;
+    const auto keep = [&](qint64 from, qint64 to) {
+        if (to <= from)
+            return;
+        if (to - from > Gather) {
+            flush();
+            output.copyFrom(m_file.fd(), from, to - from);
+            return;
+        }
+        const qsizetype at = gathered.size();
+        gathered.resize(at + (to - from));
+        if (m_file.readAt(from, gathered.data() + at, to - from) != to - from)
+            throw writeError(m_fileName, QStringLiteral("it was cut short while it was written"));
+    };
+    qint64 kept = 0;
     for (const Splice &change : splices) {
-        put(m_bytes.constData() + kept, change.at - kept);
-        put(change.bytes.constData(), change.bytes.size());
+        keep(kept, change.at);
+        gathered += change.bytes;
         kept = change.at + change.removed;
     }
-    put(m_bytes.constData() + kept, m_bytes.size() - kept);
-    if (!gathered.isEmpty())
-        write(gathered.constData(), gathered.size());
+    keep(kept, m_file.size());
+    flush();
 }
 
 // Names and values that would not read back as written are refused before the file is touched.
@@ -503,27 +853,6 @@ void checkStorable(const QString &fileName, const QString &section,
     }
 }
 
-QByteArray readOrEmpty(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What the write has to keep: a file that exists but cannot be read must not be replaced.
-// A link whose file is missing holds nothing yet (Qt's exists() takes the link for the file).
-QByteArray readForWrite(const QString &fileName)
-{
-    QFile file(fileName);
-    if (QFileInfo(fileName).canonicalFilePath().isEmpty())
-        return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
-        throw writeError(fileName, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw writeError(fileName, file.errorString());
-    return bytes;
-}
-
 } // namespace
 
 IniStore::IniStore(const QString &fileName) : m_fileName(fileName) {}
@@ -537,7 +866,10 @@ QString IniStore::read(const QString &section, const QString &key,
 QStringList IniStore::readSection(const QString &section, const QStringList &keys,
                                   const QString &defaultValue) const
 {
-    return IniText(readOrEmpty(m_fileName)).values(section, keys, defaultValue);
+    const StoreFile file = StoreFile::forReading(m_fileName);
+    if (file.encoding().kind() == FileEncoding::Kind::Utf8)
+        return readValues<char>(file, section, keys, defaultValue);
+    return readValues<char16_t>(file, section, keys, defaultValue);
 }
 
 void IniStore::write(const QString &section, const QString &key, const QString &value)
@@ -556,13 +888,13 @@ QStringList IniStore::writeKeysThenReadSection(const QString &writtenSection,
                                                const QString &defaultValue)
 {
     checkStorable(m_fileName, writtenSection, values);
-    IniText text(readForWrite(m_fileName));
-    if (text.holdsNul())
-        throw writeError(m_fileName, QStringLiteral("the file is no text in UTF-8, nor in UTF-16 "
-                                                    "with a byte-order mark"));
-    QStringList read = text.values(readSection, keys, defaultValue);
-    text.setValues(writtenSection, values);
-    replaceFile(m_fileName, [&text](const FileWrite &write) { text.writeTo(write); });
+    SectionWrite write(m_fileName, StoreFile::forWriting(m_fileName));
+    QStringList read =
+        write.file().encoding().kind() == FileEncoding::Kind::Utf8
+            ? write.prepare<char>(writtenSection, values, readSection, keys, defaultValue)
+            : write.prepare<char16_t>(writtenSection, values, readSection, keys, defaultValue);
+    replaceFileFrom(m_fileName, [&write](FileOutput &output) { write.writeTo(output); });
+    write.file().closeInBackground();
 
     // What the write put in its section reads back as given.
     if (sameName(readSection, writtenSection)) {

@@ -8,9 +8,12 @@
 // rest of it.
 //
 // Nothing is cached: every call opens the file, so a change made by someone else in between
-// is seen, and kept by the next write. The file is read whole, once a call, and scanned where
-// it lies: only the names looked for and the values read are decoded, and a write sends the
-// bytes that stay as they are straight from that reading, around the values it changes.
+// is seen, and kept by the next write. A call opens the file once and reads it a piece at a
+// time into one buffer kept between calls, never holding it whole: a read stops where its
+// section ends, a write reads on to the end. Only the names looked for and the values read
+// are decoded. A write copies the bytes that stay as they are from the file it opened to the
+// new one (by the system, file to file, where it can), around the values it changes; a file
+// renamed over the store meanwhile does not mix into it.
 //
 // The file is UTF-8, with or without a byte-order mark, or UTF-16 (little or big endian) with
 // one; lines end in LF, CR LF or CR. A write keeps the encoding, the mark and the line ends.

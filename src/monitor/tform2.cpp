@@ -2,6 +2,7 @@
 
 #include "colorpanel.h"
 #include "colors.h"
+#include "fileview.h"
 #include "logview.h"
 #include "pagestore.h"
 #include "scriptrecording.h"
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QStringDecoder>
-#include <limits>
 
 namespace {
 
@@ -77,16 +76,9 @@ bool haveSettings()
     return !QCoreApplication::organizationName().isEmpty();
 }
 
-// A file's text as one run of lines, however large: nothing drops from it.
-TextLog::Limits wholeText()
-{
-    return {std::numeric_limits<qsizetype>::max(), std::numeric_limits<qsizetype>::max()};
-}
-
 } // namespace
 
-TForm2::TForm2(Session &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_dataText(wholeText())
+TForm2::TForm2(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("MONITOR"));
@@ -103,8 +95,13 @@ TForm2::TForm2(Session &session, QWidget *parent)
     buildDataPanel();
     layOut();
     restoreSize();
-    connect(&m_session.pageStore(), &PageStore::changed, this,
-            [this] { loadDataText(m_session.pageStore().fileName()); });
+    // Hidden, the DATA box reads nothing at a switch: it reads the store when next shown.
+    connect(&m_session.pageStore(), &PageStore::changed, this, [this] {
+        if (isVisible())
+            loadDataText(m_session.pageStore().fileName());
+        else
+            m_dataStale = true;
+    });
 }
 
 TForm2::~TForm2()
@@ -135,6 +132,13 @@ void TForm2::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layOut();
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_dataStale)
+        loadDataText(m_session.pageStore().fileName());
 }
 
 void TForm2::hideEvent(QHideEvent *event)
@@ -212,55 +216,22 @@ void TForm2::buildDataPanel()
     label11->setAlignment(Qt::AlignCenter);
     label11->setGeometry(0, 0, 119, 24);
 
-    // Laid out only where seen, as the logs are: a page store of hundreds of megabytes costs
-    // a reading of the file at each switch, not a layout of all of it.
+    // Shown where it lies: the box keeps the file open and reads, decodes and lays out only
+    // the rows on screen, so a page store of hundreds of megabytes costs a pass over it for
+    // its lines at each switch, not a copy of it.
     m_dataMemo =
-        named(new LogView(panel14), QStringLiteral("Memo3"), QStringLiteral("MONITOR DATA"));
+        named(new FileView(panel14), QStringLiteral("Memo3"), QStringLiteral("MONITOR DATA"));
     m_dataMemo->setFont(QFont(QStringLiteral("Arial"), 8));
     setBase(m_dataMemo, Colors::cream());
     m_dataMemo->setGeometry(1, 26, 119, 415);
-    m_dataMemo->setFollowsEnd(false); // a file reads from its top
-    m_dataMemo->showLog(m_dataText);
 }
 
-// Read a piece at a time, so that the whole text is never held twice. UTF-16 and UTF-32
-// are known by their byte-order mark, anything else reads as UTF-8. The box holds the file's
-// lines, each ended by a line feed whatever ended it in the file.
+// UTF-16 and UTF-32 are known by their byte-order mark, anything else reads as UTF-8. The box
+// shows the file's lines, whatever ended them in the file.
 void TForm2::loadDataText(const QString &fileName)
 {
-    constexpr qint64 Piece = 1 << 20;
-    m_dataText.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    // The same two buffers for every piece: fresh ones cost a first touch of their memory
-    // each time, which is more than the copy into them.
-    QByteArray piece(Piece, Qt::Uninitialized);
-    qint64 got = file.read(piece.data(), Piece);
-    if (got <= 0)
-        return;
-    QStringDecoder decoder(
-        QStringConverter::encodingForData(QByteArrayView(piece.constData(), got))
-            .value_or(QStringConverter::Utf8));
-    QString text(decoder.requiredSpace(Piece), Qt::Uninitialized);
-    bool afterCr = false; // the last piece ended in a CR: an LF first belongs to it
-    while (got > 0) {
-        QChar *const begin = text.data();
-        const QChar *const end =
-            decoder.appendToBuffer(begin, QByteArrayView(piece.constData(), got));
-        // Line ends become LF, in place.
-        QChar *out = begin;
-        for (const QChar *in = begin; in != end; ++in) {
-            if (*in == u'\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = *in == u'\r';
-            *out++ = afterCr ? QChar(u'\n') : *in;
-        }
-        m_dataText.appendText(QStringView(begin, out));
-        got = file.read(piece.data(), Piece);
-    }
+    m_dataStale = false;
+    m_dataMemo->showFile(fileName);
 }
 
 void TForm2::Button6Click()

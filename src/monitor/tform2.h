@@ -1,9 +1,8 @@
 #pragma once
 
-#include "textlog.h"
-
 #include <QWidget>
 
+class FileView;
 class LogView;
 class ScriptRecording;
 class Session;
@@ -27,12 +26,14 @@ public:
     explicit TForm2(Session &session, QWidget *parent = nullptr);
     ~TForm2() override;
 
-    // The DATA box shows a file's text (the page store's, at each page switch), replacing
-    // what it held; no file, no text.
+    // The DATA box shows a file's text, replacing what it held; no file, no text. After each
+    // page switch it shows the page store's: at once while the window is shown, else when it
+    // is next shown.
     void loadDataText(const QString &fileName);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -55,7 +56,7 @@ private:
     LogView *m_txLogView = nullptr;       // Memo1
     LogView *m_rxHexLogView = nullptr;    // Memo2
     LogView *m_rxTextLogView = nullptr;   // Memo4
-    TextLog m_dataText;                   // the whole text, however long
-    LogView *m_dataMemo = nullptr;        // Memo3
+    FileView *m_dataMemo = nullptr;       // Memo3
+    bool m_dataStale = false;             // the store changed while the window was hidden
     ScriptRecording *m_recording = nullptr; // "Record Script..." of the TX log
 };

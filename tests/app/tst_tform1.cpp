@@ -2,6 +2,7 @@
 #include "colors.h"
 #include "frames.h"
 #include "hex.h"
+#include "fileview.h"
 #include "logview.h"
 #include "mainwindowbench.h"
 #include "pagestore.h"
@@ -501,8 +502,7 @@ void tst_TForm1::monitorBuiltLateShowsTheStore()
         QCOMPARE(bench->session().pageStore().currentPage(), QStringLiteral("PAGE2"));
     }
     QVERIFY(!windowBuilt(QStringLiteral("Form2")));
-    const TextLog *data = control<LogView>(form->monitorWindow(), QStringLiteral("Memo3"))->log();
-    QCOMPARE(data->text(data->beginPosition(), data->endPosition()),
+    QCOMPARE(control<FileView>(form->monitorWindow(), QStringLiteral("Memo3"))->text(),
              switched ? QString::fromLatin1(stored) : QString());
 }
 

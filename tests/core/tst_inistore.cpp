@@ -129,6 +129,8 @@ private Q_SLOTS:
     void writesThroughALink();
     void linkThatLeadsNowhere_data();
     void linkThatLeadsNowhere();
+    void largeFilesReadInPieces_data();
+    void largeFilesReadInPieces();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("default.ini")); }
@@ -751,4 +753,106 @@ void tst_IniStore::linkThatLeadsNowhere()
 }
 
 QTEST_GUILESS_MAIN(tst_IniStore)
+// The store is read a piece of a MiB at a time, never whole: lines that cross from one piece
+// to the next, and lines longer than a piece, read and write as in a small file.
+void tst_IniStore::largeFilesReadInPieces_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("written");  // the section CH1=5 goes to
+    QTest::addColumn<QString>("readKey");  // of PAGE1
+    QTest::addColumn<QByteArray>("value"); // read before the write
+    QTest::addColumn<QByteArray>("after"); // empty: the write fails
+
+    constexpr qsizetype Piece = 1 << 20;
+    // Comment lines up to `size` bytes, ended by `lineEnd`.
+    const auto padding = [](qsizetype size, const QByteArray &lineEnd = "\n") {
+        QByteArray lines;
+        const QByteArray line = "; padding " + QByteArray(52, '.') + lineEnd;
+        while (lines.size() + line.size() <= size - 4)
+            lines += line;
+        return lines + "; " + QByteArray(size - lines.size() - 2 - lineEnd.size(), '-') + lineEnd;
+    };
+    const QByteArray longRun(2 * Piece + 7, 'x');
+
+    QByteArray before = padding(Piece - 3) + "[PAGE1]\nCH1=1\n";
+    QTest::newRow("header across two pieces")
+        << before << "PAGE1"
+        << "CH1" << QByteArray("1") << padding(Piece - 3) + "[PAGE1]\nCH1=5\n";
+    // The CR of a CR LF ends the first piece, its LF begins the next.
+    before = "[PAGE1]\r\n" + padding(Piece - 9 - 6, "\r\n") + "CH2=2\r\nrest=1\r\n";
+    QTest::newRow("CR LF across two pieces")
+        << before << "PAGE1"
+        << "CH2" << QByteArray("2")
+        << "[PAGE1]\r\n" + padding(Piece - 9 - 6, "\r\n") + "CH2=2\r\nrest=1\r\nCH1=5\r\n";
+    before = "[" + longRun + "]\n[PAGE1]\nCH1=1\n";
+    QTest::newRow("header longer than a piece")
+        << before << "PAGE1"
+        << "CH1" << QByteArray("1") << "[" + longRun + "]\n[PAGE1]\nCH1=5\n";
+    before = "[PAGE1" + QByteArray(2 * Piece, ' ') + "]\nCH1=4\n";
+    QTest::newRow("header closed past a piece")
+        << before << "PAGE1"
+        << "CH1" << QByteArray("4") << "[PAGE1" + QByteArray(2 * Piece, ' ') + "]\nCH1=5\n";
+    before = "[PAGE1]\nCH1" + QByteArray(2 * Piece, ' ') + "= 3\n";
+    QTest::newRow("key whose '=' comes past a piece")
+        << before << "PAGE1"
+        << "CH1" << QByteArray("3") << "[PAGE1]\nCH1" + QByteArray(2 * Piece, ' ') + "= 5\n";
+    before = "[PAGE1]\n" + longRun + "=9\nCH2=2\n";
+    QTest::newRow("key name longer than a piece") << before << "PAGE1"
+                                                  << "CH2" << QByteArray("2") << before + "CH1=5\n";
+    before = "[PAGE1]\nCH1=" + longRun + "\nCH2=2\n";
+    QTest::newRow("value longer than a piece")
+        << before << "PAGE1"
+        << "CH1" << longRun << QByteArray("[PAGE1]\nCH1=5\nCH2=2\n");
+    before = "[PAGE1]\n; " + longRun + "=x]\nCH1=1\n";
+    QTest::newRow("comment longer than a piece, with '=' and ']'")
+        << before << "PAGE1"
+        << "CH1" << QByteArray("1") << "[PAGE1]\n; " + longRun + "=x]\nCH1=5\n";
+    before = "[PAGE1]\nCH1=1\n; " + longRun;
+    QTest::newRow("last line longer than a piece, without line end")
+        << before << "PAGE2"
+        << "CH1" << QByteArray("1") << before + "\n\n[PAGE2]\nCH1=5\n";
+    before = "[PAGE1]\nCH1=1\n" + QByteArray(2 * Piece, ' ') + "\n";
+    QTest::newRow("blank last line longer than a piece")
+        << before << "PAGE2"
+        << "CH1" << QByteArray("1") << before + "[PAGE2]\nCH1=5\n";
+    before = "[PAGE1]\nCH1=1\n" + padding(3 * Piece) + QByteArray("; \0\n", 4);
+    QTest::newRow("NUL far past the section") << before << "PAGE1"
+                                              << "CH1" << QByteArray("1") << QByteArray();
+    const QString pad16 = QString::fromLatin1(padding(Piece / 2 - 4, "\r\n"));
+    QTest::newRow("UTF-16 across two pieces")
+        << utf16("[PAGE1]\r\n" + pad16 + "CH1=\u20AC\r\n", QSysInfo::LittleEndian) << "PAGE1"
+        << "CH1" << QStringLiteral("\u20AC").toUtf8()
+        << utf16("[PAGE1]\r\n" + pad16 + "CH1=5\r\n", QSysInfo::LittleEndian);
+}
+
+void tst_IniStore::largeFilesReadInPieces()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, written);
+    QFETCH(QString, readKey);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, after);
+
+    writeFile(path(), before);
+    IniStore store(path());
+    QCOMPARE(store.read(QStringLiteral("PAGE1"), readKey, Default), QString::fromUtf8(value));
+    QString message;
+    QStringList read;
+    try {
+        read =
+            store.writeKeysThenReadSection(written, {{QStringLiteral("CH1"), QStringLiteral("5")}},
+                                           QStringLiteral("PAGE1"), {readKey}, Default);
+    } catch (const AppError &error) {
+        message = error.message();
+    }
+    QVERIFY(readFile(path()) == (after.isEmpty() ? before : after)); // not printed: MiBs
+    if (after.isEmpty()) {
+        QVERIFY(message.contains(QStringLiteral("no text")));
+        return;
+    }
+    QVERIFY2(message.isEmpty(), qPrintable(message));
+    const bool readWritten = written == u"PAGE1" && readKey == u"CH1";
+    QCOMPARE(read, QStringList{readWritten ? QStringLiteral("5") : QString::fromUtf8(value)});
+}
+
 #include "tst_inistore.moc"

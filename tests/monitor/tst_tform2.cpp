@@ -1,3 +1,4 @@
+#include "fileview.h"
 #include "frames.h"
 #include "hex.h"
 #include "logview.h"
@@ -11,14 +12,15 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
@@ -44,6 +46,7 @@ struct Bench : MainWindowBench
     }
 
     LogView *memo(const char *name) { return control<LogView>(monitor, QString::fromLatin1(name)); }
+    FileView *dataBox() { return control<FileView>(monitor, QStringLiteral("Memo3")); }
     QString lastRow(const char *name)
     {
         const QStringList rows = memo(name)->visibleRows();
@@ -78,6 +81,7 @@ private Q_SLOTS:
     void dataBoxJoinsThePiecesItReads_data();
     void dataBoxJoinsThePiecesItReads();
     void dataBoxLaysOutOnlyWhatIsSeen();
+    void hiddenDataBoxReadsTheStoreWhenShown();
     void resizesWithTheLogsTakingTheRoom_data();
     void resizesWithTheLogsTakingTheRoom();
     void remembersItsSizeAndPlace();
@@ -397,6 +401,10 @@ void tst_TForm2::dataBoxShowsTheStoreWhole_data()
     for (const QChar c : text)
         utf16 += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
     QTest::newRow("UTF-16 LE with byte-order mark") << utf16 << text;
+    QByteArray utf32("\0\0\xFE\xFF", 4);
+    for (const uint c : text.toUcs4())
+        utf32 += QByteArray(2, '\0') + char(c >> 8) + char(c & 0xFF);
+    QTest::newRow("UTF-32 BE with byte-order mark") << utf32 << text;
     QTest::newRow("CR LF") << QString(text).replace(u'\n', QStringLiteral("\r\n")).toUtf8() << text;
     QTest::newRow("CR") << QString(text).replace(u'\n', u'\r').toUtf8() << text;
     QTest::newRow("no last line end") << QByteArray("[PAGE2]\nCH1=21") << "[PAGE2]\nCH1=21";
@@ -422,10 +430,8 @@ void tst_TForm2::dataBoxShowsTheStoreWhole()
     bench.find<QRadioButton>(QStringLiteral("RadioButton14"))->setChecked(true);
     QCOMPARE(QFile::exists(path), !file.isEmpty());
 
-    LogView *box = bench.memo("Memo3");
-    const TextLog &log = *box->log();
-    QCOMPARE(log.text(log.beginPosition(), log.endPosition()), shown);
-    QTRY_VERIFY(!box->framePending());
+    FileView *box = bench.dataBox();
+    QCOMPARE(box->text(), shown);
     QCOMPARE(box->visibleRows().join(u'\n'), QString(shown).remove(QRegularExpression("\n$")));
     QVERIFY(bench.messages.errors.isEmpty());
 }
@@ -457,19 +463,18 @@ void tst_TForm2::dataBoxJoinsThePiecesItReads()
     }
     bench.monitor->show();
     bench.find<QRadioButton>(QStringLiteral("RadioButton14"))->setChecked(true);
-    const TextLog &log = *bench.memo("Memo3")->log();
-    const QString text = log.text(log.beginPosition(), log.endPosition());
-    QVERIFY(text == QString::fromUtf8(shown)); // not printed: a MiB
+    QVERIFY(bench.dataBox()->text() == QString::fromUtf8(shown)); // not printed: a MiB
     QVERIFY(bench.messages.errors.isEmpty());
 }
 
 // A store of 8 MB on one comment line, the way a page switch shows it with MONITOR open: the
-// box keeps the text and lays out only the rows on screen. Laid out whole, as a plain text
-// box does, the line took some 30 bytes a character (and seconds).
+// box keeps none of the text and lays out only the rows on screen, wherever it scrolls.
+// Laid out whole, as a plain text box does, the line took some 30 bytes a character (and
+// seconds); held, it took a byte a character.
 void tst_TForm2::dataBoxLaysOutOnlyWhatIsSeen()
 {
     constexpr int Repeats = 400 * 1000;
-    constexpr qint64 allowedGrowthKiB = 96 * 1024; // the text itself takes 8 MB
+    constexpr qint64 allowedGrowthKiB = 4 * 1024; // the text itself takes 8 MB
     const QByteArray note = "a note that runs on ";
     const QByteArray file = "[PAGE1]\nCH1=1\n; " + note.repeated(Repeats) + "\n[PAGE2]\nCH1=21\n";
 
@@ -481,24 +486,62 @@ void tst_TForm2::dataBoxLaysOutOnlyWhatIsSeen()
     }
     bench.monitor->show();
     QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
-    LogView *box = bench.memo("Memo3");
+    FileView *box = bench.dataBox();
 
     const qint64 before = residentKiB();
     qint64 peak = 0;
     {
         ResidentPeak sampler;
         bench.find<QRadioButton>(QStringLiteral("RadioButton14"))->setChecked(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!box->framePending(), 60000);
+        QTest::qWait(50);
+        box->scrollToPosition(file.size() / 2);
+        box->repaint();
         QTest::qWait(50);
         peak = sampler.peakKiB();
     }
     qInfo("resident before %lld KiB, peak during the switch %lld KiB (+%lld KiB)", before, peak,
           peak - before);
-    QCOMPARE(box->log()->charCount(), file.size() - 5); // five line ends
-    const QStringList rows = box->visibleRows();
-    QVERIFY(rows.size() > 3);
-    QCOMPARE(rows.mid(0, 2), (QStringList{"[PAGE1]", "CH1=1"})); // from the top
+    QCOMPARE(box->fileText().lineCount(), 5);
+    const QStringList middle = box->visibleRows();
+    QVERIFY(middle.size() > 3);
+    for (const QString &row : middle)
+        QVERIFY2(QString::fromLatin1(note.repeated(3)).contains(row), qPrintable(row));
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(box->visibleRows().mid(0, 2), (QStringList{"[PAGE1]", "CH1=1"})); // from the top
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(box->visibleRows().mid(box->visibleRows().size() - 2),
+             (QStringList{"[PAGE2]", "CH1=21"}));
     QVERIFY2(peak - before < allowedGrowthKiB, qPrintable(QString::number(peak - before)));
+    QVERIFY(bench.messages.errors.isEmpty());
+}
+
+// Hidden, MONITOR's DATA box reads nothing at a page switch; shown again, it shows the store
+// as the last switch left it.
+void tst_TForm2::hiddenDataBoxReadsTheStoreWhenShown()
+{
+    Bench bench;
+    const QString path = bench.session().pageStoreFile();
+    {
+        QFile store(path);
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        QVERIFY(store.write("[PAGE2]\nCH1=21\n") > 0);
+    }
+    bench.monitor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    bench.find<QRadioButton>(QStringLiteral("RadioButton14"))->setChecked(true);
+    FileView *box = bench.dataBox();
+    QCOMPARE(box->text(), QStringLiteral("[PAGE2]\nCH1=21\n"));
+
+    bench.monitor->hide();
+    typeInto(bench.find<QLineEdit>(QStringLiteral("Memo29")), QStringLiteral("7"));
+    bench.find<QRadioButton>(QStringLiteral("RadioButton15"))->setChecked(true);
+    QCOMPARE(box->text(), QStringLiteral("[PAGE2]\nCH1=21\n")); // not read while hidden
+
+    bench.monitor->show();
+    QFile store(path);
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    QCOMPARE(box->text(), QString::fromUtf8(store.readAll()));
+    QCOMPARE(box->visibleRows().mid(0, 2), (QStringList{"[PAGE2]", "CH1=7"}));
     QVERIFY(bench.messages.errors.isEmpty());
 }
 

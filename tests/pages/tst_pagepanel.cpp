@@ -2,14 +2,13 @@
 // directory of the test's own, the download checked at a pty and at loopback receivers.
 
 #include "brightnesstab.h"
+#include "fileview.h"
 #include "formrig.h"
-#include "logview.h"
 #include "modalmessages.h"
 #include "pagepanel.h"
 #include "pagestore.h"
 #include "targetlist.h"
 #include "testfiles.h"
-#include "textlog.h"
 #include "tform2.h"
 
 #include <QApplication>
@@ -249,11 +248,11 @@ public:
     }
     void setMaxPage(const QString &text) { typeInto(maxPageBox(), text); }
     void dataSend() { click(QStringLiteral("Button21")); }
+    // The DATA memo as MONITOR shows it: hidden, it reads the store only once shown.
     QString dataMemo()
     {
-        const TextLog *text =
-            control<LogView>(form().monitorWindow(), QStringLiteral("Memo3"))->log();
-        return text->text(text->beginPosition(), text->endPosition());
+        form().monitorWindow()->show();
+        return control<FileView>(form().monitorWindow(), QStringLiteral("Memo3"))->text();
     }
 
     // The frames of every datagram that `address` received, one per datagram.
@@ -601,16 +600,21 @@ void tst_PagePanel::switchToTheCheckedPageDoesNothing()
 void tst_PagePanel::switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo_data()
 {
     QTest::addColumn<bool>("monitorBuilt");
+    QTest::addColumn<bool>("monitorShown");
     QTest::addColumn<int>("readings");
-    QTest::newRow("MONITOR built") << true << 2;
-    QTest::newRow("MONITOR not built yet: its memo reads the store when built") << false << 1;
+    QTest::newRow("MONITOR shown") << true << true << 2;
+    QTest::newRow("MONITOR hidden: its memo reads the store when shown") << true << false << 1;
+    QTest::newRow("MONITOR not built yet: its memo reads the store when built")
+        << false << false << 1;
 }
 
 // Saving the page left and loading the page selected share one reading of the file; the DATA
-// memo takes in the file as written. On a store of hundreds of megabytes each reading counts.
+// memo takes in the file as written, while MONITOR is shown. On a store of hundreds of
+// megabytes each reading counts.
 void tst_PagePanel::switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo()
 {
     QFETCH(bool, monitorBuilt);
+    QFETCH(bool, monitorShown);
     QFETCH(int, readings);
     PageRig rig;
     QVERIFY(rig.writeStore(DownloadStore));
@@ -618,6 +622,8 @@ void tst_PagePanel::switchReadsTheStoreOnceForItselfAndOnceForTheDataMemo()
     rig.typeLevels({"77"});
     if (monitorBuilt)
         QVERIFY(rig.form().monitorWindow());
+    if (monitorShown)
+        rig.form().monitorWindow()->show();
 
     OpenCounter opens(rig.storePath());
     QVERIFY(opens.watching());
