@@ -330,6 +330,11 @@ void replaceFileFrom(const QString &fileName, const std::function<void(FileOutpu
     const bool exists = ::stat(path.constData(), &original) == 0;
     if (!exists && errno != ENOENT)
         throw writeError(fileName, systemReason(errno));
+    // A device, a pipe or a folder is not a file to replace: renamed over, a link to /dev/null
+    // would have left a plain file in its place.
+    if (exists && !S_ISREG(original.st_mode))
+        throw writeError(fileName, QStringLiteral("\"%1\" is not a regular file")
+                                       .arg(displayPath(target)));
     // A read-only file is not replaced, though its directory would allow it; root writes any,
     // and a file keeps its mode.
     if (exists && ::access(path.constData(), W_OK) != 0)

@@ -224,7 +224,8 @@ private:
 
 bool StoreFile::open(const QString &fileName)
 {
-    m_fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a pipe would wait for a writer.
+    m_fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         return false;
     struct stat info;
@@ -234,6 +235,8 @@ bool StoreFile::open(const QString &fileName)
         errno = EISDIR;
         return false;
     }
+    if (!S_ISREG(info.st_mode))
+        return true; // a pipe or a device holds no store: empty, and not to be replaced
     m_size = info.st_size;
     char mark[3] = {};
     const qint64 got = readAt(0, mark, sizeof mark);

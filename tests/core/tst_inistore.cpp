@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/sysmacros.h>
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void writesThroughALink();
     void linkThatLeadsNowhere_data();
     void linkThatLeadsNowhere();
+    void notAFileIsNeitherWaitedForNorReplaced_data();
+    void notAFileIsNeitherWaitedForNorReplaced();
     void largeFilesReadInPieces_data();
     void largeFilesReadInPieces();
 
@@ -697,6 +700,51 @@ void tst_IniStore::writesThroughALink()
 
 // A link whose file is missing: the write creates the file it names, as a save of a new file
 // does, or says that the link leads nowhere.
+void tst_IniStore::notAFileIsNeitherWaitedForNorReplaced_data()
+{
+    QTest::addColumn<bool>("device"); // a device node, else a pipe
+    QTest::addColumn<bool>("linked"); // the store a link to it
+
+    QTest::newRow("a pipe") << false << false;
+    QTest::newRow("a link to a pipe") << false << true;
+    QTest::newRow("a link to a device") << true << true;
+}
+
+// A store that is a pipe or a device (a link to /dev/null, say) reads as empty at once, and a
+// write leaves it as it is: renamed over, the device would have become a plain file.
+void tst_IniStore::notAFileIsNeitherWaitedForNorReplaced()
+{
+    QFETCH(bool, device);
+    QFETCH(bool, linked);
+    const QByteArray node = QFile::encodeName(m_dir->filePath(QStringLiteral("node")));
+    if (device) {
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        QVERIFY(::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0); // as /dev/null
+    } else {
+        QVERIFY(::mkfifo(node.constData(), 0666) == 0);
+    }
+    const QString store = linked ? path() : QFile::decodeName(node);
+    if (linked)
+        QVERIFY(QFile::link(QFile::decodeName(node), store));
+
+    IniStore ini(store);
+    QCOMPARE(ini.read(QStringLiteral("PAGE1"), QStringLiteral("CH1"), Default), Default);
+    try {
+        ini.write(QStringLiteral("PAGE1"), QStringLiteral("CH1"), QStringLiteral("7"));
+        QFAIL("a write replaced what is not a file");
+    } catch (const AppError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("is not a regular file")),
+                 qPrintable(error.message()));
+    }
+    struct stat info;
+    QVERIFY(::lstat(node.constData(), &info) == 0);
+    QVERIFY(device ? S_ISCHR(info.st_mode) : S_ISFIFO(info.st_mode));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                 .size(),
+             linked ? 2 : 1); // no temporary file left
+}
+
 void tst_IniStore::linkThatLeadsNowhere_data()
 {
     QTest::addColumn<QString>("target");  // the link's text; %1 is the test's folder
