@@ -210,7 +210,9 @@ void LogView::showLog(TextLog &log)
     m_anchor = m_cursor = log.beginPosition();
     m_selecting = false;
     m_hold->setLog(&log);
-    delete std::exchange(m_findBar, nullptr); // it searched the log shown before
+    // They searched the log shown before.
+    delete std::exchange(m_findBar, nullptr);
+    delete std::exchange(m_search, nullptr);
     m_fileWriter.reset();
     placeFindBar();
     rewrap();
@@ -849,34 +851,76 @@ void LogView::openFind()
     if (!m_log)
         return;
     if (!m_findBar) {
-        m_findBar = new FindBar(*this);
-        connect(&m_findBar->search(), &LogSearch::countChanged, viewport(),
-                qOverload<>(&QWidget::update));
+        m_search = new LogSearch(*m_log, this);
+        m_findBar = new FindBar(*this, *this);
+        connect(m_search, &LogSearch::countChanged, m_findBar, &FindBar::countChanged);
+        connect(m_search, &LogSearch::countChanged, viewport(), qOverload<>(&QWidget::update));
     }
     m_findBar->open();
-    placeFindBar();
     updateActions();
 }
 
 void LogView::placeFindBar()
 {
-    const bool shown = m_findBar && m_findBar->isVisibleTo(this);
-    const int height = shown ? m_findBar->sizeHint().height() : 0;
+    if (m_findBar)
+        m_findBar->place();
+    else
+        reserveTop(0);
+}
+
+void LogView::reserveTop(int height)
+{
     setViewportMargins(0, height, 0, 0);
-    if (shown) {
-        // Above the text, beside the scroll bar.
-        const QRect area = contentsRect();
-        m_findBar->setGeometry(area.left(), area.top(), viewport()->width(), height);
-    }
     updateScrollBar(following());
     m_hold->placeMark();
 }
 
 const LogSearch *LogView::highlighted() const
 {
-    return m_findBar && m_findBar->isVisibleTo(this) && !m_findBar->search().isEmpty()
-               ? &m_findBar->search()
-               : nullptr;
+    return m_findBar && m_findBar->isVisibleTo(this) && !m_search->isEmpty() ? m_search
+                                                                              : nullptr;
+}
+
+void LogView::setFindQuery(const QString &text, Qt::CaseSensitivity sensitivity)
+{
+    m_search->setQuery(text, sensitivity);
+}
+
+FindTarget::Hit LogView::findNextHit(qint64 from)
+{
+    const qint64 hit = m_search->findNext(from);
+    return hit < 0 ? Hit{} : Hit{hit, hit + m_search->length()};
+}
+
+FindTarget::Hit LogView::findPreviousHit(qint64 before)
+{
+    const qint64 hit = m_search->findPrevious(before);
+    return hit < 0 ? Hit{} : Hit{hit, hit + m_search->length()};
+}
+
+qint64 LogView::firstPosition() const
+{
+    return m_log ? m_log->beginPosition() : 0;
+}
+
+qint64 LogView::hitCount()
+{
+    return m_search->hitCount();
+}
+
+bool LogView::hitsCounted() const
+{
+    return m_search->counted();
+}
+
+qint64 LogView::hitsBefore(qint64 position)
+{
+    return m_search->hitsBefore(position);
+}
+
+void LogView::updateHitMarks()
+{
+    viewport()->update();
 }
 
 void LogView::showHit(qint64 from, qint64 to)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "findbar.h"
 #include "positionqueue.h"
 
 #include <QAbstractScrollArea>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class FindBar;
 class LogFileWriter;
 class LogHold;
 class LogSearch;
@@ -42,7 +42,7 @@ class TextLog;
 // shown in the menu, since screen readers cannot reach the menu: copy, select all, find
 // (FindBar) with next and previous, save the log's whole text to a file (with the times when
 // they are shown), log what arrives to a file (LogFileWriter), show times, follow.
-class LogView : public QAbstractScrollArea
+class LogView : public QAbstractScrollArea, private FindTarget
 {
     Q_OBJECT
 public:
@@ -94,7 +94,7 @@ public:
     void openFind();
     FindBar *findBar() const { return m_findBar; }
     // Selects a stretch of the log and brings it into view, as a find does.
-    void showHit(qint64 from, qint64 to);
+    void showHit(qint64 from, qint64 to) override;
     // The first position on screen.
     qint64 firstVisiblePosition() const;
     // The hits on screen that the box marks, as in visibleRows(): (row, first column, end column).
@@ -112,12 +112,12 @@ public:
     QStringList visibleRows() const;
 
     // The selection, as log positions; the cursor is its moving end.
-    qint64 selectionStart() const;
-    qint64 selectionEnd() const;
+    qint64 selectionStart() const override;
+    qint64 selectionEnd() const override;
     qint64 cursorPosition() const { return m_cursor; }
     void setSelection(qint64 anchor, qint64 cursor);
     // Selected text as shown; the rows of one line join, lines end with a line feed.
-    QString selectedText() const;
+    QString selectedText() const override;
     void selectAll();
     void copy() const;
 
@@ -176,6 +176,17 @@ private:
     void chooseLogFile();
     void placeFindBar();
     const LogSearch *highlighted() const;
+    // Finding, for the find bar: through a LogSearch.
+    void setFindQuery(const QString &text, Qt::CaseSensitivity sensitivity) override;
+    Hit findNextHit(qint64 from) override;
+    Hit findPreviousHit(qint64 before) override;
+    qint64 findOrigin() const override { return firstVisiblePosition(); }
+    qint64 firstPosition() const override;
+    qint64 hitCount() override;
+    bool hitsCounted() const override;
+    qint64 hitsBefore(qint64 position) override;
+    void updateHitMarks() override;
+    void reserveTop(int height) override;
     std::vector<qint64> hitsOnScreen() const;
 
     qreal advance(char16_t c) const;
@@ -204,6 +215,7 @@ private:
     MessageSink *m_messages = nullptr;
     LogHold *m_hold;
     FindBar *m_findBar = nullptr;
+    LogSearch *m_search = nullptr; // of the find bar, made with it
     std::unique_ptr<LogFileWriter> m_fileWriter;
     struct Actions
     {

@@ -88,7 +88,7 @@ void LogView::updateActions()
     const bool haveLog = m_log != nullptr;
     a.selectAll->setEnabled(haveLog);
     a.find->setEnabled(haveLog);
-    const bool searching = m_findBar && !m_findBar->search().isEmpty();
+    const bool searching = m_search && !m_search->isEmpty();
     a.findNext->setEnabled(searching);
     a.findPrevious->setEnabled(searching);
     a.saveAs->setEnabled(haveLog && m_messages);
