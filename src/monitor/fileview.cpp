@@ -5,7 +5,6 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -235,7 +234,7 @@ private:
     }
 };
 
-FileView::FileView(QWidget *parent) : QAbstractScrollArea(parent)
+FileView::FileView(QWidget *parent) : TextBox(parent)
 {
     static const bool accessibleInstalled =
         (QAccessible::installFactory(&FileViewAccessible::create), true);
@@ -297,7 +296,7 @@ void FileView::showFile(const QString &fileName)
 {
     m_text.open(fileName);
     m_segmentRows.clear();
-    m_anchor = m_cursor = m_text.beginPosition();
+    resetSelection(m_text.beginPosition());
     if (m_findBar)
         restartCount();
     m_barShift = 0;
@@ -710,30 +709,6 @@ qint64 FileView::positionAt(const QPoint &point) const
     return rows.back().end;
 }
 
-void FileView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QAbstractScrollArea::mousePressEvent(event);
-    m_anchor = m_cursor = positionAt(event->position().toPoint());
-    m_selecting = true;
-    viewport()->update();
-}
-
-void FileView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_selecting)
-        return QAbstractScrollArea::mouseMoveEvent(event);
-    m_cursor = positionAt(event->position().toPoint());
-    viewport()->update();
-}
-
-void FileView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_selecting = false;
-    QAbstractScrollArea::mouseReleaseEvent(event);
-}
-
 void FileView::contextMenuEvent(QContextMenuEvent *event)
 {
     m_copy->setEnabled(selectionEnd() > selectionStart());
@@ -748,16 +723,6 @@ void FileView::contextMenuEvent(QContextMenuEvent *event)
     m_copy->setEnabled(true);
     m_findNext->setEnabled(true);
     m_findPrevious->setEnabled(true);
-}
-
-void FileView::setSelection(qint64 anchor, qint64 cursor)
-{
-    const auto kept = [this](qint64 position) {
-        return std::clamp(position, m_text.beginPosition(), m_text.endPosition());
-    };
-    m_anchor = kept(anchor);
-    m_cursor = kept(cursor);
-    viewport()->update();
 }
 
 QString FileView::selectedText() const
@@ -781,13 +746,6 @@ void FileView::selectAll()
     if (m_text.lineCount() == 0)
         return;
     setSelection(m_text.beginPosition(), m_text.lineEnd(m_text.lineCount() - 1));
-}
-
-void FileView::copy() const
-{
-    const QString text = selectedText();
-    if (!text.isEmpty())
-        QGuiApplication::clipboard()->setText(text);
 }
 
 void FileView::openFind()

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "filetext.h"
-#include "findbar.h"
+#include "textbox.h"
 
-#include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QColor>
 #include <QHash>
@@ -24,7 +23,7 @@ class QAction;
 // The scroll bar stands for the position in the file. Wheel, arrows, page keys, Home and End
 // scroll by rows; the mouse selects; the context menu and its keys copy, select all and find
 // (FindBar, as in a log box).
-class FileView : public QAbstractScrollArea, private FindTarget
+class FileView : public TextBox
 {
     Q_OBJECT
 public:
@@ -47,13 +46,9 @@ public:
     void scrollToPosition(qint64 position);
     void scrollRows(qint64 rows);
 
-    qint64 selectionStart() const override { return std::min(m_anchor, m_cursor); }
-    qint64 selectionEnd() const override { return std::max(m_anchor, m_cursor); }
-    void setSelection(qint64 anchor, qint64 cursor);
     // Selected text as shown; the rows of one line join, lines end with a line feed.
     QString selectedText() const override;
     void selectAll();
-    void copy() const;
 
     // The find bar, made when first opened.
     void openFind();
@@ -63,7 +58,7 @@ public:
     bool find(const QString &text, Qt::CaseSensitivity sensitivity, bool forward);
     QString findStatus() const;
 
-    qint64 positionAt(const QPoint &point) const;
+    qint64 positionAt(const QPoint &point) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -71,9 +66,6 @@ protected:
     void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
@@ -125,6 +117,7 @@ private:
     void showHit(qint64 from, qint64 to) override;
     qint64 findOrigin() const override { return selectionStart(); }
     qint64 firstPosition() const override { return m_text.beginPosition(); }
+    qint64 endPosition() const override { return m_text.endPosition(); }
     qint64 hitCount() override { return m_count.hits; }
     bool hitsCounted() const override { return m_count.done; }
     qint64 hitsBefore(qint64 position) override;
@@ -144,10 +137,6 @@ private:
     mutable QHash<char16_t, qreal> m_wideAdvances;
     // The rows of the segments worked out lately, by where they start.
     mutable QHash<qint64, std::vector<qint64>> m_segmentRows;
-
-    qint64 m_anchor = 0;
-    qint64 m_cursor = 0;
-    bool m_selecting = false;
 
     FindBar *m_findBar = nullptr;
     // The hits of the find bar's text, as counted so far.

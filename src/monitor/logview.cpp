@@ -10,7 +10,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBasicTimer>
-#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -167,7 +166,7 @@ private:
     std::vector<QPointer<LogView>> m_waiting;
 };
 
-LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent), m_bar(new ScrollBar(this))
+LogView::LogView(QWidget *parent) : TextBox(parent), m_bar(new ScrollBar(this))
 {
     setVerticalScrollBar(m_bar);
     static const bool accessibleInstalled =
@@ -207,8 +206,7 @@ void LogView::showLog(TextLog &log)
     connect(&log, &TextLog::appended, this, &LogView::logAppended);
     connect(&log, &TextLog::frontDropped, this, &LogView::logDropped);
     connect(&log, &TextLog::cleared, this, &LogView::logCleared);
-    m_anchor = m_cursor = log.beginPosition();
-    m_selecting = false;
+    resetSelection(log.beginPosition());
     m_hold->setLog(&log);
     // They searched the log shown before.
     delete std::exchange(m_findBar, nullptr);
@@ -246,15 +244,13 @@ void LogView::logAppended()
 void LogView::logDropped()
 {
     const qint64 begin = m_log->beginPosition();
-    m_anchor = std::max(m_anchor, begin);
-    m_cursor = std::max(m_cursor, begin);
+    keepSelectionFrom(begin);
     m_textDropped = true;
 }
 
 void LogView::logCleared()
 {
-    m_anchor = m_cursor = 0;
-    m_selecting = false;
+    resetSelection(0);
     m_hold->setLog(m_log); // follows again
     rewrap();
 }
@@ -700,28 +696,6 @@ QStringList LogView::visibleRows() const
     return rows;
 }
 
-qint64 LogView::selectionStart() const
-{
-    return std::min(m_anchor, m_cursor);
-}
-
-qint64 LogView::selectionEnd() const
-{
-    return std::max(m_anchor, m_cursor);
-}
-
-void LogView::setSelection(qint64 anchor, qint64 cursor)
-{
-    if (!m_log)
-        return;
-    const auto kept = [this](qint64 position) {
-        return std::clamp(position, m_log->beginPosition(), m_log->endPosition());
-    };
-    m_anchor = kept(anchor);
-    m_cursor = kept(cursor);
-    viewport()->update();
-}
-
 QString LogView::selectedText() const
 {
     QString text;
@@ -745,13 +719,6 @@ void LogView::selectAll()
     if (!m_log || m_log->lineCount() == 0)
         return;
     setSelection(m_log->beginPosition(), m_log->lineEnd(m_log->lineCount() - 1));
-}
-
-void LogView::copy() const
-{
-    const QString text = selectedText();
-    if (!text.isEmpty())
-        QGuiApplication::clipboard()->setText(text);
 }
 
 qint64 LogView::positionAt(const QPoint &point) const
@@ -794,30 +761,6 @@ void LogView::scrollToPosition(qint64 position)
     QScrollBar *bar = verticalScrollBar();
     if (row < bar->value() || row >= bar->value() + bar->pageStep())
         bar->setValue(int(row - bar->pageStep() / 2));
-}
-
-void LogView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QAbstractScrollArea::mousePressEvent(event);
-    m_anchor = m_cursor = positionAt(event->position().toPoint());
-    m_selecting = true;
-    viewport()->update();
-}
-
-void LogView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_selecting)
-        return QAbstractScrollArea::mouseMoveEvent(event);
-    m_cursor = positionAt(event->position().toPoint());
-    viewport()->update();
-}
-
-void LogView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_selecting = false;
-    QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 void LogView::keyPressEvent(QKeyEvent *event)
@@ -901,6 +844,11 @@ FindTarget::Hit LogView::findPreviousHit(qint64 before)
 qint64 LogView::firstPosition() const
 {
     return m_log ? m_log->beginPosition() : 0;
+}
+
+qint64 LogView::endPosition() const
+{
+    return m_log ? m_log->endPosition() : 0;
 }
 
 qint64 LogView::hitCount()

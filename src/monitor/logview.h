@@ -1,9 +1,8 @@
 #pragma once
 
-#include "findbar.h"
 #include "positionqueue.h"
+#include "textbox.h"
 
-#include <QAbstractScrollArea>
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
@@ -42,7 +41,7 @@ class TextLog;
 // shown in the menu, since screen readers cannot reach the menu: copy, select all, find
 // (FindBar) with next and previous, save the log's whole text to a file (with the times when
 // they are shown), log what arrives to a file (LogFileWriter), show times, follow.
-class LogView : public QAbstractScrollArea, private FindTarget
+class LogView : public TextBox
 {
     Q_OBJECT
 public:
@@ -111,18 +110,12 @@ public:
     // gutter, a time where a line begins and blanks elsewhere.
     QStringList visibleRows() const;
 
-    // The selection, as log positions; the cursor is its moving end.
-    qint64 selectionStart() const override;
-    qint64 selectionEnd() const override;
-    qint64 cursorPosition() const { return m_cursor; }
-    void setSelection(qint64 anchor, qint64 cursor);
     // Selected text as shown; the rows of one line join, lines end with a line feed.
     QString selectedText() const override;
     void selectAll();
-    void copy() const;
 
     // Between log positions and the viewport.
-    qint64 positionAt(const QPoint &point) const;
+    qint64 positionAt(const QPoint &point) const override;
     QRect positionRect(qint64 position) const; // null when not on screen
     void scrollToPosition(qint64 position);
 
@@ -132,9 +125,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -182,6 +172,7 @@ private:
     Hit findPreviousHit(qint64 before) override;
     qint64 findOrigin() const override { return firstVisiblePosition(); }
     qint64 firstPosition() const override;
+    qint64 endPosition() const override;
     qint64 hitCount() override;
     bool hitsCounted() const override;
     qint64 hitsBefore(qint64 position) override;
@@ -246,10 +237,6 @@ private:
     bool m_textDropped = false;
     bool m_shiftingRows = false; // the scroll bar follows rows dropped above the screen
     qint64 m_announced = 0;      // text up to here was announced to assistive tools
-
-    qint64 m_anchor = 0;
-    qint64 m_cursor = 0;
-    bool m_selecting = false;
 
     mutable QHash<qint64, LaidOutRow> m_laidOut; // rows on screen, by where they start
 };

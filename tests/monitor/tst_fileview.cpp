@@ -40,6 +40,7 @@ private Q_SLOTS:
     void scrollsRowByRowThroughLongLines();
     void selectsCopiesAndFinds();
     void findBarKeysGoRoundTheEnds();
+    void dragSelects();
     void keepsTheVersionItOpened();
     void readByAScreenReader();
 
@@ -245,6 +246,35 @@ void tst_FileView::findBarKeysGoRoundTheEnds()
     QVERIFY(!view.findBar()->isVisible());
     QVERIFY(view.hasFocus());
     QCOMPARE(view.viewport()->geometry().top(), textTop);
+}
+
+// As in a log box: a drag with the left button selects, another button leaves the selection be,
+// a click drops it.
+void tst_FileView::dragSelects()
+{
+    writeFile(path(), "[PAGE1]\nCH1=1\nCH2=2\n");
+    FileView view;
+    lookLikeTheDataBox(view);
+    view.showFile(path());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QWidget *viewport = view.viewport();
+    const int row = view.fontMetrics().lineSpacing();
+    const QPoint end(4 + view.fontMetrics().horizontalAdvance(QStringLiteral("CH")) + 1,
+                     4 + row + row / 2);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4 + row / 2));
+    QTest::mouseMove(viewport, end);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
+    QCOMPARE(view.selectedText(), QStringLiteral("[PAGE1]\nCH"));
+    QCOMPARE(view.cursorPosition(), 10);
+
+    QTest::mouseClick(viewport, Qt::MiddleButton, Qt::NoModifier, QPoint(4, 4 + 2 * row));
+    QTest::mouseMove(viewport, QPoint(4, 4 + row / 2));
+    QCOMPARE(view.selectedText(), QStringLiteral("[PAGE1]\nCH"));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4 + 2 * row));
+    QCOMPARE(view.selectedText(), QString());
+    QCOMPARE(view.selectionStart(), 14);
 }
 
 // The box reads the file it opened: one renamed over it does not change what it shows, and one
