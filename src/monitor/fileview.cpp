@@ -1,7 +1,5 @@
 #include "fileview.h"
 
-#include "logview.h"
-
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
@@ -16,36 +14,7 @@
 
 namespace {
 
-constexpr qreal CodePadding = 1; // around the code of a character shown by its code
 constexpr qint64 FindPiece = 1 << 20;
-
-bool hiddenInLine(char16_t c)
-{
-    return c == u'\r' || c == u'\n';
-}
-
-bool shownByCode(char16_t c)
-{
-    if (c < 0x20)
-        return !hiddenInLine(c);
-    return c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0xA0 || c == 0xAD;
-}
-
-QString codeText(char16_t c)
-{
-    return QStringLiteral("<%1>").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
-}
-
-QAction *keyedAction(QWidget *box, const QString &text, const QList<QKeySequence> &keys)
-{
-    auto *action = new QAction(text, box);
-    action->setShortcuts(keys);
-    // While the box or its find bar has focus, and shown in the menu.
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    action->setShortcutVisibleInContextMenu(true);
-    box->addAction(action);
-    return action;
-}
 
 } // namespace
 
@@ -269,16 +238,16 @@ FileView::FileView(QWidget *parent) : TextBox(parent)
             setTop(m_text.beginPosition() + (qint64(value) << m_barShift));
     });
 
-    m_copy = keyedAction(this, tr("&Copy"), QKeySequence::keyBindings(QKeySequence::Copy));
+    m_copy = addKeyedAction(tr("&Copy"), QKeySequence::keyBindings(QKeySequence::Copy));
     connect(m_copy, &QAction::triggered, this, &FileView::copy);
     m_selectAll =
-        keyedAction(this, tr("Select &All"), QKeySequence::keyBindings(QKeySequence::SelectAll));
+        addKeyedAction(tr("Select &All"), QKeySequence::keyBindings(QKeySequence::SelectAll));
     connect(m_selectAll, &QAction::triggered, this, &FileView::selectAll);
-    m_find = keyedAction(this, QStringLiteral("&Find..."), {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    m_find = addKeyedAction(QStringLiteral("&Find..."), {QKeySequence(Qt::CTRL | Qt::Key_F)});
     connect(m_find, &QAction::triggered, this, &FileView::openFind);
-    m_findNext = keyedAction(this, QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
+    m_findNext = addKeyedAction(QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
     m_findPrevious =
-        keyedAction(this, QStringLiteral("Find Pre&vious"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+        addKeyedAction(QStringLiteral("Find Pre&vious"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
     connect(m_findNext, &QAction::triggered, this, [this] {
         if (m_findBar)
             m_findBar->findNext();
@@ -328,14 +297,7 @@ void FileView::measure()
     const QFontMetricsF metrics(font());
     m_rowHeight = std::max(1, fontMetrics().lineSpacing());
     m_ascent = metrics.ascent();
-    for (char16_t c = 0; c < 256; ++c) {
-        if (hiddenInLine(c))
-            m_advances[c] = 0;
-        else if (shownByCode(c))
-            m_advances[c] = metrics.horizontalAdvance(codeText(c)) + 2 * CodePadding;
-        else
-            m_advances[c] = metrics.horizontalAdvance(QChar(c));
-    }
+    m_advances = latin1Advances(metrics);
     m_wideAdvances.clear();
     // The box's own size, not the viewport's: a box never shown yet has its size, but its
     // viewport is laid out only when it is first shown.
@@ -580,7 +542,7 @@ QStringList FileView::visibleRows() const
     for (const Row &row : rowsFrom(m_top, rowsPerPage() + 1)) {
         if (Margin + int(shown.size()) * m_rowHeight >= maximumViewportSize().height())
             break;
-        shown.append(LogView::shownText(m_text.text(row.start, row.end)));
+        shown.append(shownText(m_text.text(row.start, row.end)));
     }
     return shown;
 }
@@ -733,8 +695,8 @@ QString FileView::selectedText() const
     for (qsizetype line = std::max<qsizetype>(0, m_text.lineAt(from));
          from < to && line < m_text.lineCount() && m_text.lineStart(line) < to; ++line) {
         const qint64 lineEnd = m_text.lineEnd(line);
-        text += LogView::shownText(
-            m_text.text(std::max(from, m_text.lineStart(line)), std::min(to, lineEnd)));
+        text +=
+            shownText(m_text.text(std::max(from, m_text.lineStart(line)), std::min(to, lineEnd)));
         if (lineEnd < to)
             text += u'\n';
     }
@@ -858,8 +820,8 @@ qint64 FileView::hitsBefore(qint64 position)
 
 bool FileView::find(const QString &query, Qt::CaseSensitivity sensitivity, bool forward)
 {
-    const qint64 from = forward && selectionEnd() > selectionStart() ? selectionStart() + 1
-                                                                     : selectionStart();
+    const qint64 from =
+        forward && selectionEnd() > selectionStart() ? selectionStart() + 1 : selectionStart();
     const Hit hit = findHit(query, sensitivity, from, forward);
     if (hit.start < 0)
         return false;
@@ -929,8 +891,9 @@ FindTarget::Hit FileView::findHit(const QString &query, Qt::CaseSensitivity sens
     Hit hit;
     const qint64 start = m_text.characterStartFrom(from);
     const bool found =
-        forward ? search(start, end, hit.start, hit.end) || search(begin, start, hit.start, hit.end)
-                : search(begin, start, hit.start, hit.end) || search(start, end, hit.start, hit.end);
+        forward
+            ? search(start, end, hit.start, hit.end) || search(begin, start, hit.start, hit.end)
+            : search(begin, start, hit.start, hit.end) || search(start, end, hit.start, hit.end);
     return found ? hit : Hit{};
 }
 

@@ -47,7 +47,8 @@ FindBar::FindBar(QAbstractScrollArea &box, FindTarget &target)
     m_matchCase->setCheckable(true);
     m_status->setObjectName(QStringLiteral("findStatus"));
     m_status->setAccessibleDescription(QStringLiteral("Find result"));
-    m_status->setMinimumWidth(m_status->fontMetrics().horizontalAdvance(QStringLiteral("99 of 99+")));
+    m_status->setMinimumWidth(
+        m_status->fontMetrics().horizontalAdvance(QStringLiteral("99 of 99+")));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
@@ -140,9 +141,8 @@ void FindBar::find(bool forward, bool fromHit)
     }
     const bool onHit = m_target.selectionEnd() > m_target.selectionStart();
     const qint64 from = onHit ? m_target.selectionStart() : m_target.findOrigin();
-    const FindTarget::Hit hit = forward
-                                    ? m_target.findNextHit(fromHit && onHit ? from + 1 : from)
-                                    : m_target.findPreviousHit(from);
+    const FindTarget::Hit hit = forward ? m_target.findNextHit(fromHit && onHit ? from + 1 : from)
+                                        : m_target.findPreviousHit(from);
     m_notFound = hit.start < 0;
     m_hit = hit;
     if (!m_notFound)

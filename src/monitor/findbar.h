@@ -89,8 +89,8 @@ private:
     QToolButton *m_matchCase;
     QLabel *m_status;
     QToolButton *m_close;
-    QColor m_base; // of the text box, when found
-    QString m_query; // as the box was given it
+    QColor m_base;         // of the text box, when found
+    QString m_query;       // as the box was given it
     FindTarget::Hit m_hit; // the hit shown
     bool m_notFound = false;
 };

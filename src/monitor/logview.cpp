@@ -26,25 +26,7 @@
 
 namespace {
 
-constexpr qreal CodePadding = 1; // around the code of a character shown by its code
 constexpr qsizetype WrapChunk = 4096;
-
-bool hiddenInLine(char16_t c)
-{
-    return c == u'\r' || c == u'\n';
-}
-
-bool shownByCode(char16_t c)
-{
-    if (c < 0x20)
-        return !hiddenInLine(c);
-    return c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0xA0 || c == 0xAD;
-}
-
-QString codeText(char16_t c)
-{
-    return QStringLiteral("<%1>").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
-}
 
 QColor codeBackground(const QPalette &palette)
 {
@@ -185,19 +167,6 @@ LogView::LogView(QWidget *parent) : TextBox(parent), m_bar(new ScrollBar(this))
 
 LogView::~LogView() = default;
 
-QString LogView::shownText(QStringView text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        if (shownByCode(c.unicode()))
-            shown += codeText(c.unicode());
-        else if (!hiddenInLine(c.unicode()))
-            shown += c;
-    }
-    return shown;
-}
-
 void LogView::showLog(TextLog &log)
 {
     if (m_log)
@@ -329,14 +298,7 @@ void LogView::rewrap()
         if (glyph.size() == 1 && m_rawFont.supportsCharacter(QChar(c)))
             m_glyphs[c] = glyph.front();
     }
-    for (char16_t c = 0; c < 256; ++c) {
-        if (hiddenInLine(c))
-            m_advances[c] = 0;
-        else if (shownByCode(c))
-            m_advances[c] = metrics.horizontalAdvance(codeText(c)) + 2 * CodePadding;
-        else
-            m_advances[c] = metrics.horizontalAdvance(QChar(c));
-    }
+    m_advances = latin1Advances(metrics);
     // The box's own size, not the viewport's: a box never shown yet has its size, but its
     // viewport is laid out only when it is first shown.
     m_wrapWidth = std::max(1, maximumViewportSize().width() - 2 * Margin - m_gutterWidth);
@@ -820,8 +782,7 @@ void LogView::reserveTop(int height)
 
 const LogSearch *LogView::highlighted() const
 {
-    return m_findBar && m_findBar->isVisibleTo(this) && !m_search->isEmpty() ? m_search
-                                                                              : nullptr;
+    return m_findBar && m_findBar->isVisibleTo(this) && !m_search->isEmpty() ? m_search : nullptr;
 }
 
 void LogView::setFindQuery(const QString &text, Qt::CaseSensitivity sensitivity)

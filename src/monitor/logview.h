@@ -99,9 +99,6 @@ public:
     // The hits on screen that the box marks, as in visibleRows(): (row, first column, end column).
     QList<QList<int>> visibleHits() const;
 
-    // A line's text as the box shows it.
-    static QString shownText(QStringView text);
-
     // As of the last frame taken in.
     qsizetype rowCount() const { return m_rows.size(); }
     // Text has arrived that the next frame takes in.
