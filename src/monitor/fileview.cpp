@@ -1,19 +1,12 @@
 #include "fileview.h"
 
-#include "logview.h"
-
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
@@ -21,36 +14,7 @@
 
 namespace {
 
-constexpr qreal CodePadding = 1; // around the code of a character shown by its code
 constexpr qint64 FindPiece = 1 << 20;
-
-bool hiddenInLine(char16_t c)
-{
-    return c == u'\r' || c == u'\n';
-}
-
-bool shownByCode(char16_t c)
-{
-    if (c < 0x20)
-        return !hiddenInLine(c);
-    return c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0xA0 || c == 0xAD;
-}
-
-QString codeText(char16_t c)
-{
-    return QStringLiteral("<%1>").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
-}
-
-QAction *keyedAction(QWidget *box, const QString &text, const QList<QKeySequence> &keys)
-{
-    auto *action = new QAction(text, box);
-    action->setShortcuts(keys);
-    // While the box or its find bar has focus, and shown in the menu.
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    action->setShortcutVisibleInContextMenu(true);
-    box->addAction(action);
-    return action;
-}
 
 } // namespace
 
@@ -239,7 +203,7 @@ private:
     }
 };
 
-FileView::FileView(QWidget *parent) : QAbstractScrollArea(parent)
+FileView::FileView(QWidget *parent) : TextBox(parent)
 {
     static const bool accessibleInstalled =
         (QAccessible::installFactory(&FileViewAccessible::create), true);
@@ -274,23 +238,23 @@ FileView::FileView(QWidget *parent) : QAbstractScrollArea(parent)
             setTop(m_text.beginPosition() + (qint64(value) << m_barShift));
     });
 
-    m_copy = keyedAction(this, tr("&Copy"), QKeySequence::keyBindings(QKeySequence::Copy));
+    m_copy = addKeyedAction(tr("&Copy"), QKeySequence::keyBindings(QKeySequence::Copy));
     connect(m_copy, &QAction::triggered, this, &FileView::copy);
     m_selectAll =
-        keyedAction(this, tr("Select &All"), QKeySequence::keyBindings(QKeySequence::SelectAll));
+        addKeyedAction(tr("Select &All"), QKeySequence::keyBindings(QKeySequence::SelectAll));
     connect(m_selectAll, &QAction::triggered, this, &FileView::selectAll);
-    m_find = keyedAction(this, QStringLiteral("&Find..."), {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    m_find = addKeyedAction(QStringLiteral("&Find..."), {QKeySequence(Qt::CTRL | Qt::Key_F)});
     connect(m_find, &QAction::triggered, this, &FileView::openFind);
-    m_findNext = keyedAction(this, QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
+    m_findNext = addKeyedAction(QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
     m_findPrevious =
-        keyedAction(this, QStringLiteral("Find Pre&vious"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+        addKeyedAction(QStringLiteral("Find Pre&vious"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
     connect(m_findNext, &QAction::triggered, this, [this] {
-        if (m_findText)
-            findAgain(true);
+        if (m_findBar)
+            m_findBar->findNext();
     });
     connect(m_findPrevious, &QAction::triggered, this, [this] {
-        if (m_findText)
-            findAgain(false);
+        if (m_findBar)
+            m_findBar->findPrevious();
     });
     measure();
 }
@@ -301,9 +265,8 @@ void FileView::showFile(const QString &fileName)
 {
     m_text.open(fileName);
     m_segmentRows.clear();
-    m_anchor = m_cursor = m_text.beginPosition();
-    m_hitStart = m_hitEnd = -1;
-    if (m_findText)
+    resetSelection(m_text.beginPosition());
+    if (m_findBar)
         restartCount();
     m_barShift = 0;
     while ((m_text.endPosition() >> m_barShift) > INT_MAX)
@@ -334,14 +297,7 @@ void FileView::measure()
     const QFontMetricsF metrics(font());
     m_rowHeight = std::max(1, fontMetrics().lineSpacing());
     m_ascent = metrics.ascent();
-    for (char16_t c = 0; c < 256; ++c) {
-        if (hiddenInLine(c))
-            m_advances[c] = 0;
-        else if (shownByCode(c))
-            m_advances[c] = metrics.horizontalAdvance(codeText(c)) + 2 * CodePadding;
-        else
-            m_advances[c] = metrics.horizontalAdvance(QChar(c));
-    }
+    m_advances = latin1Advances(metrics);
     m_wideAdvances.clear();
     // The box's own size, not the viewport's: a box never shown yet has its size, but its
     // viewport is laid out only when it is first shown.
@@ -586,7 +542,7 @@ QStringList FileView::visibleRows() const
     for (const Row &row : rowsFrom(m_top, rowsPerPage() + 1)) {
         if (Margin + int(shown.size()) * m_rowHeight >= maximumViewportSize().height())
             break;
-        shown.append(LogView::shownText(m_text.text(row.start, row.end)));
+        shown.append(shownText(m_text.text(row.start, row.end)));
     }
     return shown;
 }
@@ -595,9 +551,8 @@ void FileView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.setFont(font());
-    const QString query = m_findBar && m_findBar->isVisible() ? m_findText->text() : QString();
-    const Qt::CaseSensitivity sensitivity =
-        m_matchCase && m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QString query = m_findBar && m_findBar->isVisible() ? m_count.query : QString();
+    const Qt::CaseSensitivity sensitivity = m_count.sensitivity;
     const qint64 from = selectionStart();
     const qint64 to = selectionEnd();
     int top = Margin;
@@ -656,7 +611,8 @@ void FileView::paintEvent(QPaintEvent *)
 void FileView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    placeFindBar();
+    if (m_findBar)
+        m_findBar->place();
     if (std::max(1, maximumViewportSize().width() - 2 * Margin) != m_wrapWidth)
         measure();
     setTop(m_top);
@@ -715,34 +671,10 @@ qint64 FileView::positionAt(const QPoint &point) const
     return rows.back().end;
 }
 
-void FileView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QAbstractScrollArea::mousePressEvent(event);
-    m_anchor = m_cursor = positionAt(event->position().toPoint());
-    m_selecting = true;
-    viewport()->update();
-}
-
-void FileView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_selecting)
-        return QAbstractScrollArea::mouseMoveEvent(event);
-    m_cursor = positionAt(event->position().toPoint());
-    viewport()->update();
-}
-
-void FileView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_selecting = false;
-    QAbstractScrollArea::mouseReleaseEvent(event);
-}
-
 void FileView::contextMenuEvent(QContextMenuEvent *event)
 {
     m_copy->setEnabled(selectionEnd() > selectionStart());
-    const bool searching = m_findText && !m_findText->text().isEmpty();
+    const bool searching = m_findBar && !m_count.query.isEmpty();
     m_findNext->setEnabled(searching);
     m_findPrevious->setEnabled(searching);
     QMenu menu(this);
@@ -755,16 +687,6 @@ void FileView::contextMenuEvent(QContextMenuEvent *event)
     m_findPrevious->setEnabled(true);
 }
 
-void FileView::setSelection(qint64 anchor, qint64 cursor)
-{
-    const auto kept = [this](qint64 position) {
-        return std::clamp(position, m_text.beginPosition(), m_text.endPosition());
-    };
-    m_anchor = kept(anchor);
-    m_cursor = kept(cursor);
-    viewport()->update();
-}
-
 QString FileView::selectedText() const
 {
     QString text;
@@ -773,8 +695,8 @@ QString FileView::selectedText() const
     for (qsizetype line = std::max<qsizetype>(0, m_text.lineAt(from));
          from < to && line < m_text.lineCount() && m_text.lineStart(line) < to; ++line) {
         const qint64 lineEnd = m_text.lineEnd(line);
-        text += LogView::shownText(
-            m_text.text(std::max(from, m_text.lineStart(line)), std::min(to, lineEnd)));
+        text +=
+            shownText(m_text.text(std::max(from, m_text.lineStart(line)), std::min(to, lineEnd)));
         if (lineEnd < to)
             text += u'\n';
     }
@@ -788,123 +710,30 @@ void FileView::selectAll()
     setSelection(m_text.beginPosition(), m_text.lineEnd(m_text.lineCount() - 1));
 }
 
-void FileView::copy() const
-{
-    const QString text = selectedText();
-    if (!text.isEmpty())
-        QGuiApplication::clipboard()->setText(text);
-}
-
-QToolButton *FileView::barButton(const QString &name, const QString &text,
-                                 const QString &accessibleName, const QString &toolTip)
-{
-    auto *button = new QToolButton(m_findBar);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setAccessibleName(accessibleName);
-    button->setToolTip(toolTip);
-    button->setAutoRaise(true);
-    return button;
-}
-
-// As a log box's find bar looks: the text, previous and next, match case, the result, close.
-void FileView::buildFindBar()
-{
-    m_findBar = new QWidget(this);
-    m_findBar->setObjectName(QStringLiteral("findBar"));
-    m_findBar->setAccessibleName(QStringLiteral("Find in ") + accessibleName());
-    m_findBar->setAutoFillBackground(true);
-    m_findText = new QLineEdit(m_findBar);
-    m_findText->setObjectName(QStringLiteral("findText"));
-    m_findText->setAccessibleName(QStringLiteral("Find in ") + accessibleName());
-    m_findText->setPlaceholderText(QStringLiteral("Find"));
-    m_findBase = m_findText->palette().color(QPalette::Base);
-    auto *previous = barButton(QStringLiteral("findPrevious"), QStringLiteral("\u25B2"),
-                               QStringLiteral("Previous hit"),
-                               QStringLiteral("Previous hit (Shift+F3, Shift+Enter)"));
-    auto *next = barButton(QStringLiteral("findNext"), QStringLiteral("\u25BC"),
-                           QStringLiteral("Next hit"), QStringLiteral("Next hit (F3, Enter)"));
-    m_matchCase = barButton(QStringLiteral("matchCase"), QStringLiteral("Aa"),
-                            QStringLiteral("Match case"), QStringLiteral("Match case"));
-    m_matchCase->setCheckable(true);
-    m_findStatus = new QLabel(m_findBar);
-    m_findStatus->setObjectName(QStringLiteral("findStatus"));
-    m_findStatus->setAccessibleDescription(QStringLiteral("Find result"));
-    auto *close = barButton(QStringLiteral("closeFind"), QStringLiteral("\u2715"),
-                            QStringLiteral("Close find bar"), QStringLiteral("Close (Escape)"));
-    auto *layout = new QHBoxLayout(m_findBar);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(1);
-    layout->addWidget(m_findText, 1);
-    layout->addWidget(previous);
-    layout->addWidget(next);
-    layout->addWidget(m_matchCase);
-    layout->addWidget(m_findStatus);
-    layout->addWidget(close);
-    m_findBar->setFocusProxy(m_findText);
-
-    connect(m_findText, &QLineEdit::textEdited, this, &FileView::findQueryChanged);
-    connect(m_matchCase, &QToolButton::toggled, this, &FileView::findQueryChanged);
-    connect(m_findText, &QLineEdit::returnPressed, this,
-            [this] { findAgain(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)); });
-    connect(previous, &QToolButton::clicked, this, [this] { findAgain(false); });
-    connect(next, &QToolButton::clicked, this, [this] { findAgain(true); });
-    connect(close, &QToolButton::clicked, this, [this] {
-        m_findBar->hide();
-        placeFindBar();
-        setFocus();
-    });
-    auto *escape = new QAction(m_findBar);
-    escape->setShortcut(Qt::Key_Escape);
-    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QAction::triggered, close, &QToolButton::click);
-    m_findBar->addAction(escape);
-}
-
-// Typing finds from where the box is: the selection, or the top of the box.
-void FileView::findQueryChanged()
-{
-    setSelection(selectionStart(), selectionStart());
-    restartCount();
-    findAgain(true);
-    viewport()->update();
-}
-
-void FileView::findAgain(bool forward)
-{
-    const QString query = m_findText ? m_findText->text() : QString();
-    const bool found =
-        !query.isEmpty() &&
-        find(query, m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive, forward);
-    m_notFound = !query.isEmpty() && !found;
-    showFindStatus();
-}
-
 void FileView::openFind()
 {
     if (!m_findBar)
-        buildFindBar();
-    // What is selected on one line is what to find.
-    const QString selected = selectedText();
-    if (!selected.isEmpty() && !selected.contains(u'\n')) {
-        m_findText->setText(selected);
-        findQueryChanged();
-    }
-    m_findBar->show();
-    placeFindBar();
-    m_findText->setFocus();
-    m_findText->selectAll();
+        m_findBar = new FindBar(*this, *this);
+    m_findBar->open();
 }
 
-void FileView::placeFindBar()
+void FileView::reserveTop(int height)
 {
-    const bool shown = m_findBar && m_findBar->isVisibleTo(this);
-    const int height = shown ? m_findBar->sizeHint().height() : 0;
     setViewportMargins(0, height, 0, 0);
-    if (shown) {
-        const QRect area = contentsRect();
-        m_findBar->setGeometry(area.left(), area.top(), viewport()->width(), height);
-    }
+}
+
+void FileView::updateHitMarks()
+{
+    viewport()->update();
+}
+
+// Typing finds from where the box is: the start of the selection.
+void FileView::setFindQuery(const QString &text, Qt::CaseSensitivity sensitivity)
+{
+    setSelection(selectionStart(), selectionStart());
+    m_count.query = text;
+    m_count.sensitivity = sensitivity;
+    restartCount();
 }
 
 // Hits that start in [from, to), in order, to onHit(start, end) until it returns false. The
@@ -947,9 +776,7 @@ qint64 FileView::countHits(qint64 from, qint64 to) const
 // The hits of the find bar's text are counted a few MiB at a time, between events.
 void FileView::restartCount()
 {
-    m_count = Count{};
-    m_count.query = m_findText->text();
-    m_count.sensitivity = m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    m_count = Count{m_count.query, m_count.sensitivity};
     m_count.countedTo = m_text.beginPosition();
     m_count.done = m_count.query.isEmpty();
     if (!m_count.done)
@@ -968,7 +795,8 @@ void FileView::timerEvent(QTimerEvent *event)
         m_count.done = true;
         m_countTimer.stop();
     }
-    showFindStatus();
+    if (m_findBar)
+        m_findBar->countChanged();
 }
 
 // Hits before a position, from the last one asked for: going from hit to hit costs the text
@@ -990,36 +818,41 @@ qint64 FileView::hitsBefore(qint64 position)
     return m_count.hitsBeforeAt;
 }
 
-void FileView::showFindStatus()
-{
-    if (!m_findStatus)
-        return;
-    QString text;
-    if (m_notFound) {
-        text = QStringLiteral("Not found");
-    } else if (!m_count.query.isEmpty()) {
-        const QString all = QString::number(m_count.hits) + (m_count.done ? "" : "+");
-        // "n of N" while the hit found is still selected.
-        const bool onHit =
-            m_hitStart >= 0 && selectionStart() == m_hitStart && selectionEnd() == m_hitEnd;
-        if (onHit && m_count.done)
-            text = QStringLiteral("%1 of %2").arg(hitsBefore(m_hitStart) + 1).arg(all);
-        else
-            text = m_count.hits == 1 && m_count.done ? QStringLiteral("1 hit")
-                                                     : all + QStringLiteral(" hits");
-    }
-    m_findStatus->setText(text);
-    QPalette palette = m_findText->palette();
-    palette.setColor(QPalette::Base, m_notFound ? QColor(0xFF, 0xD0, 0xD0) : m_findBase);
-    m_findText->setPalette(palette);
-}
-
-// The text is searched a MiB at a time, the pieces overlapping by the length of what is looked
-// for; a hit never holds a line end, since what is looked for has none.
 bool FileView::find(const QString &query, Qt::CaseSensitivity sensitivity, bool forward)
 {
-    if (query.isEmpty() || m_text.lineCount() == 0)
+    const qint64 from =
+        forward && selectionEnd() > selectionStart() ? selectionStart() + 1 : selectionStart();
+    const Hit hit = findHit(query, sensitivity, from, forward);
+    if (hit.start < 0)
         return false;
+    showHit(hit.start, hit.end);
+    return true;
+}
+
+FindTarget::Hit FileView::findNextHit(qint64 from)
+{
+    return findHit(m_count.query, m_count.sensitivity, from, true);
+}
+
+FindTarget::Hit FileView::findPreviousHit(qint64 before)
+{
+    return findHit(m_count.query, m_count.sensitivity, before, false);
+}
+
+void FileView::showHit(qint64 from, qint64 to)
+{
+    setSelection(from, to);
+    scrollToPosition(from);
+}
+
+// The first hit at or after `from` or the last one before it, going round the ends. The text is
+// searched a MiB at a time, the pieces overlapping by the length of what is looked for; a hit
+// never holds a line end, since what is looked for has none.
+FindTarget::Hit FileView::findHit(const QString &query, Qt::CaseSensitivity sensitivity,
+                                  qint64 from, bool forward) const
+{
+    if (query.isEmpty() || m_text.lineCount() == 0)
+        return {};
     const qint64 begin = m_text.beginPosition();
     const qint64 end = m_text.endPosition();
     const qint64 overlap = query.size() * 4;
@@ -1055,30 +888,18 @@ bool FileView::find(const QString &query, Qt::CaseSensitivity sensitivity, bool 
         }
         return false;
     };
-    qint64 hitStart = -1;
-    qint64 hitEnd = -1;
-    bool found = false;
-    if (forward) {
-        const qint64 from =
-            selectionEnd() > selectionStart() ? selectionStart() + 1 : selectionStart();
-        const qint64 start = m_text.characterStartFrom(from);
-        found = search(start, end, hitStart, hitEnd) || search(begin, start, hitStart, hitEnd);
-    } else {
-        const qint64 start = selectionStart();
-        found = search(begin, start, hitStart, hitEnd) || search(start, end, hitStart, hitEnd);
-    }
-    if (!found)
-        return false;
-    m_hitStart = hitStart;
-    m_hitEnd = hitEnd;
-    setSelection(hitStart, hitEnd);
-    scrollToPosition(hitStart);
-    return true;
+    Hit hit;
+    const qint64 start = m_text.characterStartFrom(from);
+    const bool found =
+        forward
+            ? search(start, end, hit.start, hit.end) || search(begin, start, hit.start, hit.end)
+            : search(begin, start, hit.start, hit.end) || search(start, end, hit.start, hit.end);
+    return found ? hit : Hit{};
 }
 
 QString FileView::findStatus() const
 {
-    return m_findStatus ? m_findStatus->text() : QString();
+    return m_findBar ? m_findBar->status() : QString();
 }
 
 #include "moc_fileview.cpp"

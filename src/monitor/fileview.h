@@ -1,8 +1,8 @@
 #pragma once
 
 #include "filetext.h"
+#include "textbox.h"
 
-#include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QColor>
 #include <QHash>
@@ -10,9 +10,6 @@
 #include <vector>
 
 class QAction;
-class QLabel;
-class QLineEdit;
-class QToolButton;
 
 // A read-only box that shows one file's text, however large, without holding it: it keeps the
 // file open (FileText) and reads, decodes and lays out only the rows on screen, working out
@@ -25,9 +22,8 @@ class QToolButton;
 //
 // The scroll bar stands for the position in the file. Wheel, arrows, page keys, Home and End
 // scroll by rows; the mouse selects; the context menu and its keys copy, select all and find
-// (a find bar across the top: the text, match case, next and previous hit, going round the
-// ends).
-class FileView : public QAbstractScrollArea
+// (FindBar, as in a log box).
+class FileView : public TextBox
 {
     Q_OBJECT
 public:
@@ -50,20 +46,19 @@ public:
     void scrollToPosition(qint64 position);
     void scrollRows(qint64 rows);
 
-    qint64 selectionStart() const { return std::min(m_anchor, m_cursor); }
-    qint64 selectionEnd() const { return std::max(m_anchor, m_cursor); }
-    void setSelection(qint64 anchor, qint64 cursor);
     // Selected text as shown; the rows of one line join, lines end with a line feed.
-    QString selectedText() const;
+    QString selectedText() const override;
     void selectAll();
-    void copy() const;
 
-    // The find bar. A hit found is selected and brought into view; false when there is none.
+    // The find bar, made when first opened.
     void openFind();
+    FindBar *findBar() const { return m_findBar; }
+    // From the hit selected, or the cursor, round the ends. A hit found is selected and
+    // brought into view; false when there is none.
     bool find(const QString &text, Qt::CaseSensitivity sensitivity, bool forward);
     QString findStatus() const;
 
-    qint64 positionAt(const QPoint &point) const;
+    qint64 positionAt(const QPoint &point) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -71,9 +66,6 @@ protected:
     void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
@@ -110,19 +102,27 @@ private:
     void setTop(qint64 position);
     void updateScrollBar();
     int barValue(qint64 position) const;
-    void buildFindBar();
-    QToolButton *barButton(const QString &name, const QString &text, const QString &accessibleName,
-                           const QString &toolTip);
-    void findQueryChanged();
-    void findAgain(bool forward);
+    Hit findHit(const QString &query, Qt::CaseSensitivity sensitivity, qint64 from,
+                bool forward) const;
     template <typename OnHit>
     void scanHits(const QString &query, Qt::CaseSensitivity sensitivity, qint64 from, qint64 to,
                   OnHit onHit) const;
     qint64 countHits(qint64 from, qint64 to) const;
     void restartCount();
-    qint64 hitsBefore(qint64 position);
-    void showFindStatus();
-    void placeFindBar();
+
+    // Finding, for the find bar.
+    void setFindQuery(const QString &text, Qt::CaseSensitivity sensitivity) override;
+    Hit findNextHit(qint64 from) override;
+    Hit findPreviousHit(qint64 before) override;
+    void showHit(qint64 from, qint64 to) override;
+    qint64 findOrigin() const override { return selectionStart(); }
+    qint64 firstPosition() const override { return m_text.beginPosition(); }
+    qint64 endPosition() const override { return m_text.endPosition(); }
+    qint64 hitCount() override { return m_count.hits; }
+    bool hitsCounted() const override { return m_count.done; }
+    qint64 hitsBefore(qint64 position) override;
+    void updateHitMarks() override;
+    void reserveTop(int height) override;
 
     static constexpr int Margin = 4;
 
@@ -138,18 +138,7 @@ private:
     // The rows of the segments worked out lately, by where they start.
     mutable QHash<qint64, std::vector<qint64>> m_segmentRows;
 
-    qint64 m_anchor = 0;
-    qint64 m_cursor = 0;
-    bool m_selecting = false;
-
-    QWidget *m_findBar = nullptr;
-    QLineEdit *m_findText = nullptr;
-    QToolButton *m_matchCase = nullptr;
-    QColor m_findBase; // of the find text, when found
-    QLabel *m_findStatus = nullptr;
-    qint64 m_hitStart = -1; // the hit found last
-    qint64 m_hitEnd = -1;
-    bool m_notFound = false;
+    FindBar *m_findBar = nullptr;
     // The hits of the find bar's text, as counted so far.
     struct Count
     {

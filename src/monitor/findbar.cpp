@@ -1,9 +1,6 @@
 #include "findbar.h"
 
-#include "logsearch.h"
-#include "logview.h"
-#include "textlog.h"
-
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,9 +24,8 @@ QToolButton *barButton(QWidget *parent, const QString &name, const QString &text
 
 } // namespace
 
-FindBar::FindBar(LogView &view)
-    : QWidget(&view), m_view(view), m_search(new LogSearch(*view.log(), this)),
-      m_text(new QLineEdit(this)),
+FindBar::FindBar(QAbstractScrollArea &box, FindTarget &target)
+    : QWidget(&box), m_box(box), m_target(target), m_text(new QLineEdit(this)),
       m_previous(barButton(this, QStringLiteral("findPrevious"), QStringLiteral("\u25B2"),
                            QStringLiteral("Previous hit"),
                            QStringLiteral("Previous hit (Shift+F3, Shift+Enter)"))),
@@ -42,16 +38,17 @@ FindBar::FindBar(LogView &view)
                         QStringLiteral("Close find bar"), QStringLiteral("Close (Escape)")))
 {
     setObjectName(QStringLiteral("findBar"));
-    setAccessibleName(QStringLiteral("Find in ") + view.accessibleName());
+    setAccessibleName(QStringLiteral("Find in ") + box.accessibleName());
     setAutoFillBackground(true);
     m_text->setObjectName(QStringLiteral("findText"));
-    m_text->setAccessibleName(QStringLiteral("Find in ") + view.accessibleName());
+    m_text->setAccessibleName(QStringLiteral("Find in ") + box.accessibleName());
     m_text->setPlaceholderText(QStringLiteral("Find"));
     m_text->setClearButtonEnabled(false);
     m_matchCase->setCheckable(true);
     m_status->setObjectName(QStringLiteral("findStatus"));
     m_status->setAccessibleDescription(QStringLiteral("Find result"));
-    m_status->setMinimumWidth(m_status->fontMetrics().horizontalAdvance(QStringLiteral("99 of 99+")));
+    m_status->setMinimumWidth(
+        m_status->fontMetrics().horizontalAdvance(QStringLiteral("99 of 99+")));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
@@ -70,7 +67,6 @@ FindBar::FindBar(LogView &view)
     connect(m_previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(m_next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(m_close, &QToolButton::clicked, this, &FindBar::close);
-    connect(m_search, &LogSearch::countChanged, this, &FindBar::showStatus);
     hide();
 }
 
@@ -78,13 +74,14 @@ FindBar::~FindBar() = default;
 
 void FindBar::open()
 {
-    const QString selected = m_view.selectedText();
+    const QString selected = m_target.selectedText();
     if (!selected.isEmpty() && !selected.contains(u'\n')) {
         m_text->setText(selected);
         queryChanged();
     }
     show();
     raise();
+    place();
     m_text->selectAll();
     m_text->setFocus(Qt::ShortcutFocusReason);
 }
@@ -93,8 +90,26 @@ void FindBar::close()
 {
     const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     hide();
+    place();
+    m_target.updateHitMarks();
     if (hadFocus)
-        m_view.setFocus(Qt::OtherFocusReason);
+        m_box.setFocus(Qt::OtherFocusReason);
+}
+
+void FindBar::place()
+{
+    const int height = isVisibleTo(&m_box) ? sizeHint().height() : 0;
+    m_target.reserveTop(height);
+    if (height > 0) {
+        // Above the text, beside the scroll bar.
+        const QRect area = m_box.contentsRect();
+        setGeometry(area.left(), area.top(), m_box.viewport()->width(), height);
+    }
+}
+
+Qt::CaseSensitivity FindBar::caseSensitivity() const
+{
+    return m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
 }
 
 void FindBar::findNext()
@@ -109,30 +124,30 @@ void FindBar::findPrevious()
 
 void FindBar::queryChanged()
 {
-    m_search->setQuery(m_text->text(),
-                       m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    m_hit = -1;
+    m_query = m_text->text();
+    m_target.setFindQuery(m_query, caseSensitivity());
+    m_hit = {};
     find(true, false);
 }
 
-// From the hit shown (the selection), or the top of the box when there is none.
+// From the hit shown (the selection), or where the box finds from when there is none.
 void FindBar::find(bool forward, bool fromHit)
 {
-    if (m_search->isEmpty()) {
+    if (m_query.isEmpty()) {
         m_notFound = false;
-        m_view.viewport()->update();
+        m_target.updateHitMarks();
         showStatus();
         return;
     }
-    const bool onHit = m_view.selectionEnd() > m_view.selectionStart();
-    const qint64 from = onHit ? m_view.selectionStart() : m_view.firstVisiblePosition();
-    const qint64 hit = forward ? m_search->findNext(fromHit && onHit ? from + 1 : from)
-                               : m_search->findPrevious(from);
-    m_notFound = hit < 0;
+    const bool onHit = m_target.selectionEnd() > m_target.selectionStart();
+    const qint64 from = onHit ? m_target.selectionStart() : m_target.findOrigin();
+    const FindTarget::Hit hit = forward ? m_target.findNextHit(fromHit && onHit ? from + 1 : from)
+                                        : m_target.findPreviousHit(from);
+    m_notFound = hit.start < 0;
     m_hit = hit;
-    if (hit >= 0)
-        m_view.showHit(hit, hit + m_search->length());
-    m_view.viewport()->update();
+    if (!m_notFound)
+        m_target.showHit(hit.start, hit.end);
+    m_target.updateHitMarks();
     showStatus();
 }
 
@@ -146,25 +161,23 @@ void FindBar::showStatus()
     QString text;
     if (m_notFound) {
         text = QStringLiteral("Not found");
-    } else if (!m_search->isEmpty()) {
-        const qint64 count = m_search->hitCount();
-        const QString all = m_search->counted() ? QString::number(count)
-                                                : QString::number(count) + QStringLiteral("+");
+    } else if (!m_query.isEmpty()) {
+        const qint64 count = m_target.hitCount();
+        const bool counted = m_target.hitsCounted();
+        const QString all = QString::number(count) + (counted ? "" : "+");
         // "n of N" while the hit found is still there and still selected.
-        const bool onHit = m_hit >= m_view.log()->beginPosition() &&
-                           m_view.selectionStart() == m_hit &&
-                           m_view.selectionEnd() == m_hit + m_search->length();
-        if (onHit && m_search->counted())
-            text = QStringLiteral("%1 of %2").arg(m_search->hitsBefore(m_hit) + 1).arg(all);
+        const bool onHit = m_hit.start >= 0 && m_hit.start >= m_target.firstPosition() &&
+                           m_target.selectionStart() == m_hit.start &&
+                           m_target.selectionEnd() == m_hit.end;
+        if (onHit && counted)
+            text = QStringLiteral("%1 of %2").arg(m_target.hitsBefore(m_hit.start) + 1).arg(all);
         else
-            text = count == 1 ? QStringLiteral("1 hit") : all + QStringLiteral(" hits");
+            text = count == 1 && counted ? QStringLiteral("1 hit") : all + QStringLiteral(" hits");
     }
     m_status->setText(text);
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::Base, m_notFound ? QColor(0xFF, 0xD0, 0xD0) : m_base);
     m_text->setPalette(palette);
-    if (m_notFound)
-        m_view.viewport()->update();
 }
 
 void FindBar::keyPressEvent(QKeyEvent *event)

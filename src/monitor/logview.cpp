@@ -10,7 +10,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBasicTimer>
-#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,25 +26,7 @@
 
 namespace {
 
-constexpr qreal CodePadding = 1; // around the code of a character shown by its code
 constexpr qsizetype WrapChunk = 4096;
-
-bool hiddenInLine(char16_t c)
-{
-    return c == u'\r' || c == u'\n';
-}
-
-bool shownByCode(char16_t c)
-{
-    if (c < 0x20)
-        return !hiddenInLine(c);
-    return c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0xA0 || c == 0xAD;
-}
-
-QString codeText(char16_t c)
-{
-    return QStringLiteral("<%1>").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
-}
 
 QColor codeBackground(const QPalette &palette)
 {
@@ -167,7 +148,7 @@ private:
     std::vector<QPointer<LogView>> m_waiting;
 };
 
-LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent), m_bar(new ScrollBar(this))
+LogView::LogView(QWidget *parent) : TextBox(parent), m_bar(new ScrollBar(this))
 {
     setVerticalScrollBar(m_bar);
     static const bool accessibleInstalled =
@@ -186,19 +167,6 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent), m_bar(new Scrol
 
 LogView::~LogView() = default;
 
-QString LogView::shownText(QStringView text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        if (shownByCode(c.unicode()))
-            shown += codeText(c.unicode());
-        else if (!hiddenInLine(c.unicode()))
-            shown += c;
-    }
-    return shown;
-}
-
 void LogView::showLog(TextLog &log)
 {
     if (m_log)
@@ -207,10 +175,11 @@ void LogView::showLog(TextLog &log)
     connect(&log, &TextLog::appended, this, &LogView::logAppended);
     connect(&log, &TextLog::frontDropped, this, &LogView::logDropped);
     connect(&log, &TextLog::cleared, this, &LogView::logCleared);
-    m_anchor = m_cursor = log.beginPosition();
-    m_selecting = false;
+    resetSelection(log.beginPosition());
     m_hold->setLog(&log);
-    delete std::exchange(m_findBar, nullptr); // it searched the log shown before
+    // They searched the log shown before.
+    delete std::exchange(m_findBar, nullptr);
+    delete std::exchange(m_search, nullptr);
     m_fileWriter.reset();
     placeFindBar();
     rewrap();
@@ -244,15 +213,13 @@ void LogView::logAppended()
 void LogView::logDropped()
 {
     const qint64 begin = m_log->beginPosition();
-    m_anchor = std::max(m_anchor, begin);
-    m_cursor = std::max(m_cursor, begin);
+    keepSelectionFrom(begin);
     m_textDropped = true;
 }
 
 void LogView::logCleared()
 {
-    m_anchor = m_cursor = 0;
-    m_selecting = false;
+    resetSelection(0);
     m_hold->setLog(m_log); // follows again
     rewrap();
 }
@@ -331,14 +298,7 @@ void LogView::rewrap()
         if (glyph.size() == 1 && m_rawFont.supportsCharacter(QChar(c)))
             m_glyphs[c] = glyph.front();
     }
-    for (char16_t c = 0; c < 256; ++c) {
-        if (hiddenInLine(c))
-            m_advances[c] = 0;
-        else if (shownByCode(c))
-            m_advances[c] = metrics.horizontalAdvance(codeText(c)) + 2 * CodePadding;
-        else
-            m_advances[c] = metrics.horizontalAdvance(QChar(c));
-    }
+    m_advances = latin1Advances(metrics);
     // The box's own size, not the viewport's: a box never shown yet has its size, but its
     // viewport is laid out only when it is first shown.
     m_wrapWidth = std::max(1, maximumViewportSize().width() - 2 * Margin - m_gutterWidth);
@@ -698,28 +658,6 @@ QStringList LogView::visibleRows() const
     return rows;
 }
 
-qint64 LogView::selectionStart() const
-{
-    return std::min(m_anchor, m_cursor);
-}
-
-qint64 LogView::selectionEnd() const
-{
-    return std::max(m_anchor, m_cursor);
-}
-
-void LogView::setSelection(qint64 anchor, qint64 cursor)
-{
-    if (!m_log)
-        return;
-    const auto kept = [this](qint64 position) {
-        return std::clamp(position, m_log->beginPosition(), m_log->endPosition());
-    };
-    m_anchor = kept(anchor);
-    m_cursor = kept(cursor);
-    viewport()->update();
-}
-
 QString LogView::selectedText() const
 {
     QString text;
@@ -743,13 +681,6 @@ void LogView::selectAll()
     if (!m_log || m_log->lineCount() == 0)
         return;
     setSelection(m_log->beginPosition(), m_log->lineEnd(m_log->lineCount() - 1));
-}
-
-void LogView::copy() const
-{
-    const QString text = selectedText();
-    if (!text.isEmpty())
-        QGuiApplication::clipboard()->setText(text);
 }
 
 qint64 LogView::positionAt(const QPoint &point) const
@@ -794,30 +725,6 @@ void LogView::scrollToPosition(qint64 position)
         bar->setValue(int(row - bar->pageStep() / 2));
 }
 
-void LogView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QAbstractScrollArea::mousePressEvent(event);
-    m_anchor = m_cursor = positionAt(event->position().toPoint());
-    m_selecting = true;
-    viewport()->update();
-}
-
-void LogView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_selecting)
-        return QAbstractScrollArea::mouseMoveEvent(event);
-    m_cursor = positionAt(event->position().toPoint());
-    viewport()->update();
-}
-
-void LogView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_selecting = false;
-    QAbstractScrollArea::mouseReleaseEvent(event);
-}
-
 void LogView::keyPressEvent(QKeyEvent *event)
 {
     QScrollBar *bar = verticalScrollBar();
@@ -849,34 +756,80 @@ void LogView::openFind()
     if (!m_log)
         return;
     if (!m_findBar) {
-        m_findBar = new FindBar(*this);
-        connect(&m_findBar->search(), &LogSearch::countChanged, viewport(),
-                qOverload<>(&QWidget::update));
+        m_search = new LogSearch(*m_log, this);
+        m_findBar = new FindBar(*this, *this);
+        connect(m_search, &LogSearch::countChanged, m_findBar, &FindBar::countChanged);
+        connect(m_search, &LogSearch::countChanged, viewport(), qOverload<>(&QWidget::update));
     }
     m_findBar->open();
-    placeFindBar();
     updateActions();
 }
 
 void LogView::placeFindBar()
 {
-    const bool shown = m_findBar && m_findBar->isVisibleTo(this);
-    const int height = shown ? m_findBar->sizeHint().height() : 0;
+    if (m_findBar)
+        m_findBar->place();
+    else
+        reserveTop(0);
+}
+
+void LogView::reserveTop(int height)
+{
     setViewportMargins(0, height, 0, 0);
-    if (shown) {
-        // Above the text, beside the scroll bar.
-        const QRect area = contentsRect();
-        m_findBar->setGeometry(area.left(), area.top(), viewport()->width(), height);
-    }
     updateScrollBar(following());
     m_hold->placeMark();
 }
 
 const LogSearch *LogView::highlighted() const
 {
-    return m_findBar && m_findBar->isVisibleTo(this) && !m_findBar->search().isEmpty()
-               ? &m_findBar->search()
-               : nullptr;
+    return m_findBar && m_findBar->isVisibleTo(this) && !m_search->isEmpty() ? m_search : nullptr;
+}
+
+void LogView::setFindQuery(const QString &text, Qt::CaseSensitivity sensitivity)
+{
+    m_search->setQuery(text, sensitivity);
+}
+
+FindTarget::Hit LogView::findNextHit(qint64 from)
+{
+    const qint64 hit = m_search->findNext(from);
+    return hit < 0 ? Hit{} : Hit{hit, hit + m_search->length()};
+}
+
+FindTarget::Hit LogView::findPreviousHit(qint64 before)
+{
+    const qint64 hit = m_search->findPrevious(before);
+    return hit < 0 ? Hit{} : Hit{hit, hit + m_search->length()};
+}
+
+qint64 LogView::firstPosition() const
+{
+    return m_log ? m_log->beginPosition() : 0;
+}
+
+qint64 LogView::endPosition() const
+{
+    return m_log ? m_log->endPosition() : 0;
+}
+
+qint64 LogView::hitCount()
+{
+    return m_search->hitCount();
+}
+
+bool LogView::hitsCounted() const
+{
+    return m_search->counted();
+}
+
+qint64 LogView::hitsBefore(qint64 position)
+{
+    return m_search->hitsBefore(position);
+}
+
+void LogView::updateHitMarks()
+{
+    viewport()->update();
 }
 
 void LogView::showHit(qint64 from, qint64 to)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "positionqueue.h"
+#include "textbox.h"
 
-#include <QAbstractScrollArea>
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class FindBar;
 class LogFileWriter;
 class LogHold;
 class LogSearch;
@@ -42,7 +41,7 @@ class TextLog;
 // shown in the menu, since screen readers cannot reach the menu: copy, select all, find
 // (FindBar) with next and previous, save the log's whole text to a file (with the times when
 // they are shown), log what arrives to a file (LogFileWriter), show times, follow.
-class LogView : public QAbstractScrollArea
+class LogView : public TextBox
 {
     Q_OBJECT
 public:
@@ -94,14 +93,11 @@ public:
     void openFind();
     FindBar *findBar() const { return m_findBar; }
     // Selects a stretch of the log and brings it into view, as a find does.
-    void showHit(qint64 from, qint64 to);
+    void showHit(qint64 from, qint64 to) override;
     // The first position on screen.
     qint64 firstVisiblePosition() const;
     // The hits on screen that the box marks, as in visibleRows(): (row, first column, end column).
     QList<QList<int>> visibleHits() const;
-
-    // A line's text as the box shows it.
-    static QString shownText(QStringView text);
 
     // As of the last frame taken in.
     qsizetype rowCount() const { return m_rows.size(); }
@@ -111,18 +107,12 @@ public:
     // gutter, a time where a line begins and blanks elsewhere.
     QStringList visibleRows() const;
 
-    // The selection, as log positions; the cursor is its moving end.
-    qint64 selectionStart() const;
-    qint64 selectionEnd() const;
-    qint64 cursorPosition() const { return m_cursor; }
-    void setSelection(qint64 anchor, qint64 cursor);
     // Selected text as shown; the rows of one line join, lines end with a line feed.
-    QString selectedText() const;
+    QString selectedText() const override;
     void selectAll();
-    void copy() const;
 
     // Between log positions and the viewport.
-    qint64 positionAt(const QPoint &point) const;
+    qint64 positionAt(const QPoint &point) const override;
     QRect positionRect(qint64 position) const; // null when not on screen
     void scrollToPosition(qint64 position);
 
@@ -132,9 +122,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -176,6 +163,18 @@ private:
     void chooseLogFile();
     void placeFindBar();
     const LogSearch *highlighted() const;
+    // Finding, for the find bar: through a LogSearch.
+    void setFindQuery(const QString &text, Qt::CaseSensitivity sensitivity) override;
+    Hit findNextHit(qint64 from) override;
+    Hit findPreviousHit(qint64 before) override;
+    qint64 findOrigin() const override { return firstVisiblePosition(); }
+    qint64 firstPosition() const override;
+    qint64 endPosition() const override;
+    qint64 hitCount() override;
+    bool hitsCounted() const override;
+    qint64 hitsBefore(qint64 position) override;
+    void updateHitMarks() override;
+    void reserveTop(int height) override;
     std::vector<qint64> hitsOnScreen() const;
 
     qreal advance(char16_t c) const;
@@ -204,6 +203,7 @@ private:
     MessageSink *m_messages = nullptr;
     LogHold *m_hold;
     FindBar *m_findBar = nullptr;
+    LogSearch *m_search = nullptr; // of the find bar, made with it
     std::unique_ptr<LogFileWriter> m_fileWriter;
     struct Actions
     {
@@ -234,10 +234,6 @@ private:
     bool m_textDropped = false;
     bool m_shiftingRows = false; // the scroll bar follows rows dropped above the screen
     qint64 m_announced = 0;      // text up to here was announced to assistive tools
-
-    qint64 m_anchor = 0;
-    qint64 m_cursor = 0;
-    bool m_selecting = false;
 
     mutable QHash<qint64, LaidOutRow> m_laidOut; // rows on screen, by where they start
 };

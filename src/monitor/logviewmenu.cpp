@@ -17,17 +17,6 @@
 // The box's context menu, the keys of its entries, and the files it writes.
 namespace {
 
-QAction *keyedAction(QWidget *box, const QString &text, const QList<QKeySequence> &keys)
-{
-    auto *action = new QAction(text, box);
-    action->setShortcuts(keys);
-    // While the box or its find bar has focus, and shown in the menu.
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    action->setShortcutVisibleInContextMenu(true);
-    box->addAction(action);
-    return action;
-}
-
 // A standard key where the platform has one, and the key the item asks for besides.
 QList<QKeySequence> keysOf(QKeySequence::StandardKey standard, const QKeySequence &also)
 {
@@ -42,40 +31,41 @@ QList<QKeySequence> keysOf(QKeySequence::StandardKey standard, const QKeySequenc
 void LogView::buildActions()
 {
     Actions &a = m_actions;
-    a.copy = keyedAction(this, tr("&Copy"), QKeySequence::keyBindings(QKeySequence::Copy));
+    a.copy = addKeyedAction(tr("&Copy"), QKeySequence::keyBindings(QKeySequence::Copy));
     connect(a.copy, &QAction::triggered, this, &LogView::copy);
     a.selectAll =
-        keyedAction(this, tr("Select &All"), QKeySequence::keyBindings(QKeySequence::SelectAll));
+        addKeyedAction(tr("Select &All"), QKeySequence::keyBindings(QKeySequence::SelectAll));
     connect(a.selectAll, &QAction::triggered, this, &LogView::selectAll);
-    a.find = keyedAction(this, QStringLiteral("&Find..."),
-                         keysOf(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)));
+    a.find = addKeyedAction(QStringLiteral("&Find..."),
+                            keysOf(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)));
     connect(a.find, &QAction::triggered, this, &LogView::openFind);
-    a.findNext = keyedAction(this, QStringLiteral("Find &Next"),
-                             keysOf(QKeySequence::FindNext, QKeySequence(Qt::Key_F3)));
+    a.findNext = addKeyedAction(QStringLiteral("Find &Next"),
+                                keysOf(QKeySequence::FindNext, QKeySequence(Qt::Key_F3)));
     connect(a.findNext, &QAction::triggered, this, [this] {
         if (m_findBar)
             m_findBar->findNext();
     });
     a.findPrevious =
-        keyedAction(this, QStringLiteral("Find Pre&vious"),
-                    keysOf(QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)));
+        addKeyedAction(QStringLiteral("Find Pre&vious"),
+                       keysOf(QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)));
     connect(a.findPrevious, &QAction::triggered, this, [this] {
         if (m_findBar)
             m_findBar->findPrevious();
     });
-    a.saveAs = keyedAction(this, QStringLiteral("Save As..."),
-                           keysOf(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
+    a.saveAs = addKeyedAction(QStringLiteral("Save As..."),
+                              keysOf(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
     connect(a.saveAs, &QAction::triggered, this, &LogView::saveAs);
-    a.logToFile = keyedAction(this, QStringLiteral("Log to File..."),
-                              {QKeySequence(Qt::CTRL | Qt::Key_L)});
+    a.logToFile =
+        addKeyedAction(QStringLiteral("Log to File..."), {QKeySequence(Qt::CTRL | Qt::Key_L)});
     connect(a.logToFile, &QAction::triggered, this, &LogView::chooseLogFile);
-    a.stopLogging = keyedAction(this, QStringLiteral("Stop Logging"),
-                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
+    a.stopLogging = addKeyedAction(QStringLiteral("Stop Logging"),
+                                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
     connect(a.stopLogging, &QAction::triggered, this, &LogView::stopLogging);
-    a.showTimes = keyedAction(this, QStringLiteral("Show Times"), {QKeySequence(Qt::CTRL | Qt::Key_T)});
+    a.showTimes =
+        addKeyedAction(QStringLiteral("Show Times"), {QKeySequence(Qt::CTRL | Qt::Key_T)});
     a.showTimes->setCheckable(true);
     connect(a.showTimes, &QAction::toggled, this, &LogView::setTimesShown);
-    a.follow = keyedAction(this, QStringLiteral("Follow New Lines"), {QKeySequence(Qt::Key_End)});
+    a.follow = addKeyedAction(QStringLiteral("Follow New Lines"), {QKeySequence(Qt::Key_End)});
     a.follow->setCheckable(true);
     connect(a.follow, &QAction::triggered, this, &LogView::follow);
     updateActions();
@@ -88,7 +78,7 @@ void LogView::updateActions()
     const bool haveLog = m_log != nullptr;
     a.selectAll->setEnabled(haveLog);
     a.find->setEnabled(haveLog);
-    const bool searching = m_findBar && !m_findBar->search().isEmpty();
+    const bool searching = m_search && !m_search->isEmpty();
     a.findNext->setEnabled(searching);
     a.findPrevious->setEnabled(searching);
     a.saveAs->setEnabled(haveLog && m_messages);

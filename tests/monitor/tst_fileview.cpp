@@ -39,6 +39,8 @@ private Q_SLOTS:
     void wrapsAsALogBoxDoes();
     void scrollsRowByRowThroughLongLines();
     void selectsCopiesAndFinds();
+    void findBarKeysGoRoundTheEnds();
+    void dragSelects();
     void keepsTheVersionItOpened();
     void readByAScreenReader();
 
@@ -196,6 +198,83 @@ void tst_FileView::selectsCopiesAndFinds()
     QCOMPARE(view.findStatus(), QStringLiteral("1 of 2"));
     QTest::keyClicks(findText, QStringLiteral("9"));
     QCOMPARE(view.findStatus(), QStringLiteral("Not found"));
+}
+
+// The log boxes' find bar, on a file: its keys, its count, hits of characters of two bytes.
+void tst_FileView::findBarKeysGoRoundTheEnds()
+{
+    writeFile(path(), QStringLiteral("[PAGE1]\nCH1=1\nCH2=2\n; Gr\u00FC\u00DFe\nch3=3\n").toUtf8());
+    FileView view;
+    lookLikeTheDataBox(view);
+    view.showFile(path());
+    view.show();
+    view.activateWindow();
+    view.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    const int textTop = view.viewport()->geometry().top();
+
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(view.findBar() && view.findBar()->isVisible());
+    auto *findText = view.findBar()->findChild<QLineEdit *>(QStringLiteral("findText"));
+    QVERIFY(findText->hasFocus());
+    QVERIFY(view.viewport()->geometry().top() >= textTop + view.findBar()->height());
+    QCOMPARE(view.findStatus(), QString());
+
+    QTest::keyClicks(findText, QStringLiteral("ch"));
+    QCOMPARE(view.selectionStart(), 8);
+    QTRY_COMPARE(view.findStatus(), QStringLiteral("1 of 3"));
+    const auto step = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(findText, key, modifiers);
+        return QString::number(view.selectionStart()) + " " + view.findStatus();
+    };
+    QCOMPARE(step(Qt::Key_F3, Qt::NoModifier), QStringLiteral("14 2 of 3"));
+    QCOMPARE(step(Qt::Key_F3, Qt::ShiftModifier), QStringLiteral("8 1 of 3"));
+    QCOMPARE(step(Qt::Key_Return, Qt::ShiftModifier), QStringLiteral("30 3 of 3")); // round the top
+    QCOMPARE(step(Qt::Key_Enter, Qt::NoModifier), QStringLiteral("8 1 of 3"));      // round the end
+
+    findText->clear();
+    QTest::keyClicks(findText, QStringLiteral("\u00DFE"));
+    QCOMPARE(view.selectedText(), QStringLiteral("\u00DFe"));
+    QCOMPARE(view.selectionEnd() - view.selectionStart(), 3); // two bytes and one
+    QTRY_COMPARE(view.findStatus(), QStringLiteral("1 of 1"));
+    const QColor found = findText->palette().color(QPalette::Base);
+    QTest::keyClicks(findText, QStringLiteral("x"));
+    QCOMPARE(view.findStatus(), QStringLiteral("Not found"));
+    QVERIFY(findText->palette().color(QPalette::Base) != found);
+
+    QTest::keyClick(findText, Qt::Key_Escape);
+    QVERIFY(!view.findBar()->isVisible());
+    QVERIFY(view.hasFocus());
+    QCOMPARE(view.viewport()->geometry().top(), textTop);
+}
+
+// As in a log box: a drag with the left button selects, another button leaves the selection be,
+// a click drops it.
+void tst_FileView::dragSelects()
+{
+    writeFile(path(), "[PAGE1]\nCH1=1\nCH2=2\n");
+    FileView view;
+    lookLikeTheDataBox(view);
+    view.showFile(path());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QWidget *viewport = view.viewport();
+    const int row = view.fontMetrics().lineSpacing();
+    const QPoint end(4 + view.fontMetrics().horizontalAdvance(QStringLiteral("CH")) + 1,
+                     4 + row + row / 2);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4 + row / 2));
+    QTest::mouseMove(viewport, end);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
+    QCOMPARE(view.selectedText(), QStringLiteral("[PAGE1]\nCH"));
+    QCOMPARE(view.cursorPosition(), 10);
+
+    QTest::mouseClick(viewport, Qt::MiddleButton, Qt::NoModifier, QPoint(4, 4 + 2 * row));
+    QTest::mouseMove(viewport, QPoint(4, 4 + row / 2));
+    QCOMPARE(view.selectedText(), QStringLiteral("[PAGE1]\nCH"));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4 + 2 * row));
+    QCOMPARE(view.selectedText(), QString());
+    QCOMPARE(view.selectionStart(), 14);
 }
 
 // The box reads the file it opened: one renamed over it does not change what it shows, and one

@@ -742,7 +742,7 @@ void tst_LogView::screenReadersReachEveryEntry()
     QAccessibleInterface *matchCase = accessible("matchCase");
     QCOMPARE(matchCase->text(QAccessible::Name), QStringLiteral("Match case"));
     matchCase->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QVERIFY(bar->search().caseSensitivity() == Qt::CaseSensitive);
+    QVERIFY(bar->caseSensitivity() == Qt::CaseSensitive);
     QTest::keyClick(text, Qt::Key_Backspace); // the same place: the start of "line 299"
     QTRY_COMPARE(bar->status(), QStringLiteral("11 of 11")); // 29, 290 ... 299
     accessible("findNext")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
