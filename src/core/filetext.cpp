@@ -76,18 +76,25 @@ void FileText::open(const QString &fileName)
     index();
 }
 
-qint64 FileText::readAt(qint64 offset, char *into, qint64 count) const
+qint64 readFileAt(int fd, qint64 offset, char *into, qint64 count)
 {
     qint64 done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(m_fd, into + done, size_t(count - done), off_t(offset + done));
+        const ssize_t got = ::pread(fd, into + done, size_t(count - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0)
+            return -1;
+        if (got == 0)
             break;
         done += got;
     }
     return done;
+}
+
+qint64 FileText::readAt(qint64 offset, char *into, qint64 count) const
+{
+    return std::max<qint64>(0, readFileAt(m_fd, offset, into, count)); // a failed read reads short
 }
 
 int FileText::unitSize() const

@@ -5,6 +5,10 @@
 #include <deque>
 #include <vector>
 
+// Reads up to `count` bytes at `offset` of the file `fd`, going on after a short read or a
+// signal: fewer only at the end of the file. -1, with errno set, on failure.
+qint64 readFileAt(int fd, qint64 offset, char *into, qint64 count);
+
 // The text of one file, read where it lies: the file stays open, and only an index of where
 // its lines start is kept (8 bytes a line), so a view can read and decode just the lines it
 // shows. A file renamed over this one meanwhile does not disturb it; one cut short by

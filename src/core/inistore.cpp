@@ -2,6 +2,7 @@
 
 #include "conversion.h"
 #include "filereplace.h"
+#include "filetext.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -272,18 +273,7 @@ StoreFile StoreFile::forWriting(const QString &fileName)
 
 qint64 StoreFile::readAt(qint64 offset, char *into, qint64 count) const
 {
-    qint64 done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(m_fd, into + done, size_t(count - done), off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
+    return readFileAt(m_fd, offset, into, count);
 }
 
 // The text of a store file after its byte-order mark, in units of its encoding in the
