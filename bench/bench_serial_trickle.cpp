@@ -189,9 +189,13 @@ int main(int argc, char *argv[])
         runFor(ms);
         return Stretch{cpu.share(), cpu.cpuSeconds(), reads - reads0, bytes - bytes0};
     };
-    // A stretch with its floor beside it.
-    const auto measureBesideFloor = [&](Floor &floor) {
+    // A stretch with its floor beside it. Starting the floor holds this thread up (the
+    // feeder's pseudo-terminal, the floor opening it): done before the stretch and its
+    // latencies count.
+    const auto measureBesideFloor = [&](Floor &floor, PaintLatency *toReset) {
         FloorRun floorRun(rate, seconds);
+        if (toReset)
+            toReset->reset();
         const Stretch stretch = measure(seconds * 1000);
         floor = floorRun.finish();
         return stretch;
@@ -206,11 +210,10 @@ int main(int argc, char *argv[])
     feeder.write("go\n");
     runEventLoopFor(SettleMs);
     Floor hiddenFloor, shownFloor;
-    const Stretch hidden = measureBesideFloor(hiddenFloor);
+    const Stretch hidden = measureBesideFloor(hiddenFloor, nullptr);
     clickControl(control<QPushButton>(&form, QStringLiteral("Button5")));
     runEventLoopFor(SettleMs);
-    latency.reset();
-    const Stretch shown = measureBesideFloor(shownFloor);
+    const Stretch shown = measureBesideFloor(shownFloor, &latency);
     const std::vector<double> toScreen = latency.ms();
 
     bool reported = false;
