@@ -5,10 +5,11 @@
 //
 // The floor is bench_trickle_floor, a C program that reads the same trickle from a
 // pseudo-terminal of its own the cheapest way a reception can be shown at once: it waits for
-// a byte, gathers for 10 ms and reads. For S seconds each, the program with MONITOR hidden
-// (the reading alone), then with MONITOR shown, each with a floor reading a trickle of its own
-// over the same S seconds; each figure is the process's CPU time, and the ratio is to the
-// floor's beside it. With MONITOR shown, the
+// a byte, gathers for 10 ms and reads. Beside it, bench_trickle_floor_qt reads a trickle of its
+// own the same way on a Qt event loop, and does nothing else: what the loop itself costs. For
+// S seconds each, the program with MONITOR hidden (the reading alone), then with MONITOR
+// shown, each with both floors reading over the same S seconds; each figure is the process's
+// CPU time, and the ratio is to the C floor's beside it. With MONITOR shown, the
 // time from a reception to the paint of the RX text log that shows it is taken too.
 // Goals: shown within 2x of the floor, hidden within 1.5x, new text on screen within 100 ms.
 
@@ -47,15 +48,14 @@ struct Floor
 class FloorRun
 {
 public:
-    FloorRun(int rate, int seconds)
+    FloorRun(const QString &program, int rate, int seconds)
         : m_seconds(seconds),
           m_feeder({QStringLiteral("pty"), QString::number(rate), QString::number(seconds + 2)})
     {
         const QString path = m_feeder.readLine();
         if (path.isEmpty())
             return;
-        m_floor.start(QCoreApplication::applicationDirPath() +
-                          QStringLiteral("/bench_trickle_floor"),
+        m_floor.start(QCoreApplication::applicationDirPath() + u'/' + program,
                       {path, QString::number(seconds)});
         if (!m_floor.waitForStarted())
             return;
@@ -192,12 +192,14 @@ int main(int argc, char *argv[])
     // A stretch with its floor beside it. Starting the floor holds this thread up (the
     // feeder's pseudo-terminal, the floor opening it): done before the stretch and its
     // latencies count.
-    const auto measureBesideFloor = [&](Floor &floor, PaintLatency *toReset) {
-        FloorRun floorRun(rate, seconds);
+    const auto measureBesideFloor = [&](Floor &floor, Floor &qtFloor, PaintLatency *toReset) {
+        FloorRun floorRun(QStringLiteral("bench_trickle_floor"), rate, seconds);
+        FloorRun qtFloorRun(QStringLiteral("bench_trickle_floor_qt"), rate, seconds);
         if (toReset)
             toReset->reset();
         const Stretch stretch = measure(seconds * 1000);
         floor = floorRun.finish();
+        qtFloor = qtFloorRun.finish();
         return stretch;
     };
 
@@ -209,11 +211,11 @@ int main(int argc, char *argv[])
     monitor->close();
     feeder.write("go\n");
     runEventLoopFor(SettleMs);
-    Floor hiddenFloor, shownFloor;
-    const Stretch hidden = measureBesideFloor(hiddenFloor, nullptr);
+    Floor hiddenFloor, shownFloor, hiddenQtFloor, shownQtFloor;
+    const Stretch hidden = measureBesideFloor(hiddenFloor, hiddenQtFloor, nullptr);
     clickControl(control<QPushButton>(&form, QStringLiteral("Button5")));
     runEventLoopFor(SettleMs);
-    const Stretch shown = measureBesideFloor(shownFloor, &latency);
+    const Stretch shown = measureBesideFloor(shownFloor, shownQtFloor, &latency);
     const std::vector<double> toScreen = latency.ms();
 
     bool reported = false;
@@ -240,23 +242,30 @@ int main(int argc, char *argv[])
                 static_cast<long long>(bytes), static_cast<long long>(reads),
                 static_cast<long long>(textLog.lineCount()),
                 static_cast<long long>(hexLog.charCount()));
-    if (hiddenFloor.cpuSeconds <= 0 || shownFloor.cpuSeconds <= 0) {
+    if (hiddenFloor.cpuSeconds <= 0 || shownFloor.cpuSeconds <= 0 ||
+        hiddenQtFloor.cpuSeconds <= 0 || shownQtFloor.cpuSeconds <= 0) {
         std::fprintf(stderr, "the floor gave no figures\n");
         return 1;
     }
-    const auto report = [&](const char *what, const Stretch &stretch, const Floor &floor) {
+    const auto report = [&](const char *what, const Stretch &stretch, const Floor &floor,
+                            const Floor &qtFloor) {
         std::printf("CPU %-30s %.4f s; %lld reads, %.2f bytes a read\n", "  floor beside it:",
                     floor.cpuSeconds, static_cast<long long>(floor.reads),
                     double(floor.bytes) / double(qMax<qint64>(1, floor.reads)));
-        std::printf("CPU %-30s %.4f s (%.2fx the floor, %.3f of a core); %lld reads, %.2f bytes a "
-                    "read\n",
-                    what, stretch.cpuSeconds, stretch.cpuSeconds / floor.cpuSeconds, stretch.share,
+        std::printf("CPU %-30s %.4f s (%.2fx the floor); %lld reads, %.2f bytes a read\n",
+                    "  Qt floor beside it:", qtFloor.cpuSeconds,
+                    qtFloor.cpuSeconds / floor.cpuSeconds, static_cast<long long>(qtFloor.reads),
+                    double(qtFloor.bytes) / double(qMax<qint64>(1, qtFloor.reads)));
+        std::printf("CPU %-30s %.4f s (%.2fx the floor, %.2fx the Qt floor, %.3f of a core); "
+                    "%lld reads, %.2f bytes a read\n",
+                    what, stretch.cpuSeconds, stretch.cpuSeconds / floor.cpuSeconds,
+                    stretch.cpuSeconds / qtFloor.cpuSeconds, stretch.share,
                     static_cast<long long>(stretch.reads),
                     double(stretch.bytes) / double(qMax<qint64>(1, stretch.reads)));
     };
     std::printf("CPU %-30s %.4f s over 2 s\n", "idle, MONITOR shown:", idle.cpuSeconds);
-    report("reading, MONITOR hidden:", hidden, hiddenFloor);
-    report("reading, MONITOR shown:", shown, shownFloor);
+    report("reading, MONITOR hidden:", hidden, hiddenFloor, hiddenQtFloor);
+    report("reading, MONITOR shown:", shown, shownFloor, shownQtFloor);
     const double p99 = percentile(toScreen, 0.99);
     const double worst = toScreen.empty() ? 0 : percentile(toScreen, 1.0);
     std::printf("reception to screen: %zu paints, median %.1f ms, 99th percentile %.1f ms, most "

@@ -8,7 +8,9 @@
 // child's first top-level window (told by its _NET_WM_PID), the child's CPU time once it
 // is idle (no CPU for 300 ms; killed then, its rusage read as it is reaped), and its
 // resident memory when idle. Each run has a settings folder of its own, empty: a first run.
-// Other builds of the program given after the first join the same rounds.
+// Other builds of the program given after the first join the same rounds. A second reference,
+// bench_start_ref_libs, is the hello-world with the libraries the program must load
+// (QtNetwork, QtSerialPort and theirs): what is left above it is the program's own.
 
 #include "benchstats.h"
 
@@ -280,7 +282,9 @@ std::string loadAverage()
 
 int main(int argc, char *argv[])
 {
-    std::vector<Program> programs = {{"hello-world", KSERIES_START_REF_PATH, {}, {}, {}, 0}};
+    std::vector<Program> programs = {
+        {"hello-world", KSERIES_START_REF_PATH, {}, {}, {}, 0},
+        {"hello + net, serial", KSERIES_START_REF_LIBS_PATH, {}, {}, {}, 0}};
     std::string program = KSERIES_PATH;
     bool programGiven = false;
     std::vector<std::string> otherBuilds;
