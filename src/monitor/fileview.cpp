@@ -1,5 +1,7 @@
 #include "fileview.h"
 
+#include "rowbreaker.h"
+
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
@@ -343,9 +345,7 @@ FileView::Segment FileView::segmentAt(qint64 position) const
     return segment;
 }
 
-// Greedy, as a log box wraps: a row takes characters while they fit. Blanks never wrap; they
-// hang at the end of a row, and the character after them is where the row may break. A
-// quoted run of hex digits that must break breaks between two bytes.
+// As a log box wraps, with the row starts its file's positions.
 const std::vector<qint64> &FileView::rowStarts(const Segment &segment) const
 {
     const auto known = m_segmentRows.constFind(segment.start);
@@ -357,57 +357,12 @@ const std::vector<qint64> &FileView::rowStarts(const Segment &segment) const
     std::vector<qint64> starts;
     m_text.decode(segment.start, segment.end, text, starts);
     std::vector<qint64> rows{segment.start};
-    qsizetype rowStart = 0;
-    qreal rowWidth = 0;
-    qsizetype breakAt = -1;
-    qreal breakWidth = 0;
-    bool afterBlank = false;
-    qsizetype hexFrom = -1;
-    qreal lastWidth = 0;
-    const auto startRow = [&](qsizetype at) {
-        rows.push_back(starts[size_t(at)]);
-        rowStart = at;
-        rowWidth = 0;
-        breakAt = -1;
-        afterBlank = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const qreal width = advance(c);
-        const bool hexDigit = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
-        if (c == u'"')
-            hexFrom = i + 1;
-        else if (!hexDigit)
-            hexFrom = -1;
-        if (c == u' ') {
-            rowWidth += width;
-            afterBlank = true;
-            continue;
-        }
-        if (afterBlank) {
-            breakAt = i;
-            breakWidth = rowWidth;
-            afterBlank = false;
-        }
-        if (rowWidth + width > m_wrapWidth && i > rowStart && !QChar::isLowSurrogate(c)) {
-            if (breakAt > rowStart) {
-                const qreal carried = rowWidth - breakWidth;
-                startRow(breakAt);
-                rowWidth = carried;
-            }
-            if (rowWidth + width > m_wrapWidth && i > rowStart) {
-                // A word wider than the row, or no blank to break at.
-                if (hexFrom >= 0 && (i - hexFrom) % 2 == 1 && i - 1 > rowStart) {
-                    startRow(i - 1); // the byte's first digit goes along
-                    rowWidth = lastWidth;
-                } else {
-                    startRow(i);
-                }
-            }
-        }
-        rowWidth += width;
-        lastWidth = width;
-    }
+    RowBreaker breaker;
+    breaker.setWidth(m_wrapWidth);
+    breaker.startLine(0);
+    breaker.take(
+        0, text, [this](char16_t c) { return advance(c); },
+        [&](qint64 at) { rows.push_back(starts[size_t(at)]); });
     return *m_segmentRows.insert(segment.start, std::move(rows));
 }
 

@@ -283,9 +283,6 @@ void LogView::rewrap()
     m_textArrived = m_textDropped = false;
     m_rows.clear();
     m_laidOut.clear();
-    m_rowWidth = 0;
-    m_breakAt = -1;
-    m_afterBlank = false;
     m_rowHeight = std::max(1, fontMetrics().lineSpacing());
     const QFontMetricsF metrics(font());
     m_gutterWidth =
@@ -302,6 +299,9 @@ void LogView::rewrap()
     // The box's own size, not the viewport's: a box never shown yet has its size, but its
     // viewport is laid out only when it is first shown.
     m_wrapWidth = std::max(1, maximumViewportSize().width() - 2 * Margin - m_gutterWidth);
+    m_breaker.setWidth(m_wrapWidth);
+    m_breaker.setBreaks(m_wrap == Wrap::AtBlanks ? RowBreaker::Breaks::AtBlanks
+                                                 : RowBreaker::Breaks::BetweenCharacters);
     if (m_log) {
         m_wrapped = m_log->beginPosition();
         m_announced = m_log->endPosition();
@@ -323,71 +323,19 @@ void LogView::wrapNewText()
         const qsizetype line = m_log->lineAt(m_wrapped);
         const qint64 lineEnd = m_log->lineEnd(line);
         if (m_wrapped == m_log->lineStart(line) || m_rows.empty()) {
-            startRow(m_wrapped);
-            m_hexFrom = -1;
+            m_breaker.startLine(m_wrapped);
+            m_rows.push_back(m_wrapped);
         }
+        const auto advance = [this](char16_t c) { return this->advance(c); };
+        const auto rowStarted = [this](qint64 at) { m_rows.push_back(at); };
         while (m_wrapped < lineEnd) {
             const qint64 to = std::min(lineEnd, m_wrapped + WrapChunk);
-            wrapText(m_wrapped, m_log->text(m_wrapped, to));
+            m_breaker.take(m_wrapped, m_log->text(m_wrapped, to), advance, rowStarted);
             m_wrapped = to;
         }
         if (!m_log->lineClosed(line))
             break;
         m_wrapped = m_log->lineNext(line);
-    }
-}
-
-void LogView::startRow(qint64 position)
-{
-    m_rows.push_back(position);
-    m_rowWidth = 0;
-    m_breakAt = -1;
-    m_afterBlank = false;
-}
-
-// Greedy: a row takes characters while they fit. Blanks never wrap; they hang at the end of
-// a row, and with AtBlanks the character after them is where the row may break. A quoted run
-// of hex digits (a datagram's bytes) that must break breaks between two bytes.
-void LogView::wrapText(qint64 from, QStringView text)
-{
-    const bool atBlanks = m_wrap == Wrap::AtBlanks;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const qint64 at = from + i;
-        const qreal width = advance(c);
-        const bool hexDigit = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
-        if (atBlanks && c == u'"')
-            m_hexFrom = at + 1;
-        else if (!hexDigit)
-            m_hexFrom = -1;
-        if (atBlanks && c == u' ') {
-            m_rowWidth += width;
-            m_afterBlank = true;
-            continue;
-        }
-        if (m_afterBlank) {
-            m_breakAt = at;
-            m_breakWidth = m_rowWidth;
-            m_afterBlank = false;
-        }
-        if (m_rowWidth + width > m_wrapWidth && at > m_rows.back() && !QChar::isLowSurrogate(c)) {
-            if (atBlanks && m_breakAt > m_rows.back()) {
-                const qreal carried = m_rowWidth - m_breakWidth;
-                startRow(m_breakAt);
-                m_rowWidth = carried;
-            }
-            if (m_rowWidth + width > m_wrapWidth && at > m_rows.back()) {
-                // A word wider than the row, or no blank to break at.
-                if (m_hexFrom >= 0 && (at - m_hexFrom) % 2 == 1 && at - 1 > m_rows.back()) {
-                    startRow(at - 1); // the byte's first digit goes along
-                    m_rowWidth = m_lastWidth;
-                } else {
-                    startRow(at);
-                }
-            }
-        }
-        m_rowWidth += width;
-        m_lastWidth = width;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "positionqueue.h"
+#include "rowbreaker.h"
 #include "textbox.h"
 
 #include <QGlyphRun>
@@ -153,8 +154,6 @@ private:
     void takeIn();
     void rewrap();
     void wrapNewText();
-    void wrapText(qint64 from, QStringView text);
-    void startRow(qint64 position);
     void updateScrollBar(bool toEnd);
     void announceNewText();
     void buildActions();
@@ -212,17 +211,10 @@ private:
     } m_actions{};
     QList<QAction *> m_windowActions;
 
-    // Where each row starts; the text before m_wrapped is wrapped. The last row is open:
-    // m_rowWidth is its width so far, m_breakAt where it may break (after a blank) and
-    // m_breakWidth its width up to there.
+    // Where each row starts; the text before m_wrapped is wrapped, the last row is open.
     PositionQueue m_rows;
     qint64 m_wrapped = 0;
-    qreal m_rowWidth = 0;
-    qint64 m_breakAt = -1;
-    qreal m_breakWidth = 0;
-    bool m_afterBlank = false;
-    qint64 m_hexFrom = -1; // where a quoted run of hex digits began, while it goes on
-    qreal m_lastWidth = 0; // of the last character wrapped
+    RowBreaker m_breaker;
     qreal m_wrapWidth = 0;
     std::array<qreal, 256> m_advances{}; // each Latin-1 character as shown
     std::array<quint32, 256> m_glyphs{}; // its glyph, 0 where the font has none
