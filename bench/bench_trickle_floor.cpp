@@ -6,14 +6,13 @@
 //
 // At the end it prints "cpu SECONDS bytes N reads N": its own CPU time, user and system.
 
+#include "trickleread.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -31,16 +30,9 @@ int main(int argc, char **argv)
 {
     if (argc != 3)
         return 2;
-    const int fd = open(argv[1], O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        std::perror(argv[1]);
+    const int fd = openRawForReading(argv[1]);
+    if (fd < 0)
         return 1;
-    }
-    termios raw{};
-    if (tcgetattr(fd, &raw) == 0) {
-        cfmakeraw(&raw);
-        tcsetattr(fd, TCSANOW, &raw);
-    }
     const double end = now() + std::atof(argv[2]);
     long long bytes = 0, reads = 0;
     char buffer[4096];
@@ -57,10 +49,7 @@ int main(int argc, char **argv)
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             break;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const double cpu = ownCpuSeconds();
     std::printf("cpu %.6f bytes %lld reads %lld\n", cpu, bytes, reads);
     close(fd);
     return 0;

@@ -6,45 +6,24 @@
 //
 // At the end it prints "cpu SECONDS bytes N reads N", as bench_trickle_floor does.
 
+#include "trickleread.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <termios.h>
 #include <unistd.h>
-
-namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 3)
         return 2;
-    const int fd = open(argv[1], O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        std::perror(argv[1]);
+    const int fd = openRawForReading(argv[1]);
+    if (fd < 0)
         return 1;
-    }
-    termios raw{};
-    if (tcgetattr(fd, &raw) == 0) {
-        cfmakeraw(&raw);
-        tcsetattr(fd, TCSANOW, &raw);
-    }
     long long bytes = 0, reads = 0;
     QSocketNotifier firstByte(fd, QSocketNotifier::Read);
     QTimer gathered;
@@ -69,9 +48,9 @@ int main(int argc, char **argv)
     QTimer::singleShot(int(std::atof(argv[2]) * 1000), Qt::PreciseTimer, &app,
                        &QCoreApplication::quit);
     // The loop's CPU alone: Qt's own start is no part of reading.
-    const double started = cpuSeconds();
+    const double started = ownCpuSeconds();
     app.exec();
-    const double cpu = cpuSeconds() - started;
+    const double cpu = ownCpuSeconds() - started;
     std::printf("cpu %.6f bytes %lld reads %lld\n", cpu, bytes, reads);
     close(fd);
     return 0;
