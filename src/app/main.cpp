@@ -7,6 +7,7 @@
 #include "seriallink.h"
 #include "serialsettingsstore.h"
 #include "session.h"
+#include "stopsignals.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -57,6 +58,10 @@ int main(int argc, char *argv[])
     // Before any thread or window takes descriptors: every TCP connection needs one.
     raiseDescriptorLimit();
     QApplication app(argc, argv);
+    // Ctrl-C in the terminal it was started from, or SIGTERM, ends it as closing its window
+    // does (the port and the listener closed, what is being logged to files written out),
+    // with 128 + the signal's number; a second one ends it at once.
+    StopSignals stopSignals(StopSignals::SlowCalls::Restarted);
     const CommandLine commandLine = CommandLine::afterApplication(QCoreApplication::arguments());
     if (commandLine.request == CommandLine::Request::Unexpected) {
         print(stderr, QStringLiteral("kseries: %1 (see --help)\n").arg(commandLine.error));
@@ -82,6 +87,13 @@ int main(int argc, char *argv[])
     QObject::connect(
         &mainWindow, &TForm1::serialSetupConfirmed, &mainWindow,
         [&serialSettings](const SerialSettings &settings) { serialSettings.save(settings); });
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &mainWindow,
+                     [&mainWindow](int signal) {
+                         print(stderr, QStringLiteral("kseries: ended by %1\n")
+                                           .arg(StopSignals::name(signal)));
+                         mainWindow.close();
+                         QCoreApplication::exit(128 + signal);
+                     });
     mainWindow.show();
     return app.exec();
 }

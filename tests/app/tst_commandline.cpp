@@ -1,7 +1,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 // The programs started as a user starts them, with no display at all unless a row sets one.
 class tst_CommandLine : public QObject
@@ -11,6 +14,8 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void displayThatIsGone();
+    void signalEndsAsClosingDoes_data();
+    void signalEndsAsClosingDoes();
 };
 
 namespace {
@@ -27,6 +32,19 @@ QString displayNobodyServes()
         if (!QFile::exists(QString::fromLatin1(socket)) && !listening.contains(socket + '\n'))
             return u':' + QString::number(number);
     }
+}
+
+// Whether the process has a handler of its own for `signal` (its SigCgt mask).
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -126,6 +144,39 @@ void tst_CommandLine::displayThatIsGone()
             err.contains(QStringLiteral("\n    xvfb-run -a %1\n").arg(KSERIES_PROGRAM)),
         qPrintable(err));
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
+}
+
+void tst_CommandLine::signalEndsAsClosingDoes_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Ctrl-C") << int(SIGINT) << QStringLiteral("SIGINT");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+}
+
+// Ctrl-C or SIGTERM closes the window as a user would, so the program returns from its event
+// loop and tidies up (the port, the logs to files), and says how it ended.
+void tst_CommandLine::signalEndsAsClosingDoes()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, name);
+
+    QTemporaryDir settings;
+    QVERIFY(settings.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KSERIES_PROGRAM), {});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(catches(process.processId(), signal), 30000);
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 128 + signal, qPrintable(err));
+    QVERIFY2(err.endsWith(QStringLiteral("kseries: ended by %1\n").arg(name)), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

@@ -13,7 +13,16 @@ class StopSignals : public QObject
 {
     Q_OBJECT
 public:
-    explicit StopSignals(QObject *parent = nullptr);
+    // What a signal does to a system call that waits, such as a read of a slow input:
+    // interrupted, it returns, so that the program hears the signal there too (a command line
+    // reading a trickling pipe); restarted, the call goes on (a window, whose libraries need
+    // not expect it).
+    enum class SlowCalls
+    {
+        Interrupted,
+        Restarted
+    };
+    explicit StopSignals(SlowCalls slowCalls = SlowCalls::Interrupted, QObject *parent = nullptr);
     ~StopSignals() override;
 
     // The signal that asked to stop, 0 while none has; safe to ask at any moment.

@@ -28,26 +28,25 @@ extern "C" void noteStop(int signal)
     errno = savedErrno;
 }
 
-void setHandler(void (*handler)(int))
+void setHandler(void (*handler)(int), int flags = 0)
 {
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a read of a slow input returns, so the program hears the signal there too.
-    action.sa_flags = 0;
+    action.sa_flags = flags;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace
 
-StopSignals::StopSignals(QObject *parent) : QObject(parent)
+StopSignals::StopSignals(SlowCalls slowCalls, QObject *parent) : QObject(parent)
 {
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // without the pipe the signals keep their default: the program ends
     m_notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &StopSignals::readPipe);
-    setHandler(noteStop);
+    setHandler(noteStop, slowCalls == SlowCalls::Restarted ? SA_RESTART : 0);
 }
 
 StopSignals::~StopSignals()
