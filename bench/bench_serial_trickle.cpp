@@ -101,7 +101,13 @@ public:
             m_waiting = true;
         }
     }
-    void reset() { m_ms.clear(); }
+    // A reception still waiting for its paint is dropped too: it came while the benchmark
+    // held the thread up (starting the floors), which is no part of what is measured.
+    void reset()
+    {
+        m_ms.clear();
+        m_waiting = false;
+    }
     std::vector<double> ms() const { return m_ms; }
 
 protected:
