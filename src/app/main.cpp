@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -55,6 +56,9 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // A terminal or pipe that has gone away (`kseries 2>&1 | grep ...` whose grep ended)
+    // must not end a bench session at its next warning: such writes just fail.
+    std::signal(SIGPIPE, SIG_IGN);
     // Before any thread or window takes descriptors: every TCP connection needs one.
     raiseDescriptorLimit();
     QApplication app(argc, argv);

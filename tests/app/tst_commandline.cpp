@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 // The programs started as a user starts them, with no display at all unless a row sets one.
 class tst_CommandLine : public QObject
@@ -150,8 +152,12 @@ void tst_CommandLine::signalEndsAsClosingDoes_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("name");
-    QTest::newRow("Ctrl-C") << int(SIGINT) << QStringLiteral("SIGINT");
-    QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+    QTest::addColumn<bool>("errorsRead"); // false: standard error a pipe nobody reads any more
+    QTest::newRow("Ctrl-C") << int(SIGINT) << QStringLiteral("SIGINT") << true;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM") << true;
+    // `kseries 2>&1 | grep ...` whose grep has ended: the last words cannot kill it.
+    QTest::newRow("SIGTERM, standard error's reader gone")
+        << int(SIGTERM) << QStringLiteral("SIGTERM") << false;
 }
 
 // Ctrl-C or SIGTERM closes the window as a user would, so the program returns from its event
@@ -160,7 +166,11 @@ void tst_CommandLine::signalEndsAsClosingDoes()
 {
     QFETCH(int, signal);
     QFETCH(QString, name);
+    QFETCH(bool, errorsRead);
 
+    int errorPipe[2] = {-1, -1};
+    if (!errorsRead)
+        QCOMPARE(::pipe2(errorPipe, O_CLOEXEC), 0);
     QTemporaryDir settings;
     QVERIFY(settings.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -168,15 +178,24 @@ void tst_CommandLine::signalEndsAsClosingDoes()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!errorsRead) {
+        const int writeEnd = errorPipe[1];
+        process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDERR_FILENO); });
+    }
     process.start(QStringLiteral(KSERIES_PROGRAM), {});
     QVERIFY(process.waitForStarted());
+    if (!errorsRead) {
+        ::close(errorPipe[0]);
+        ::close(errorPipe[1]);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(catches(process.processId(), signal), 30000);
     ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(30000));
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 128 + signal, qPrintable(err));
-    QVERIFY2(err.endsWith(QStringLiteral("kseries: ended by %1\n").arg(name)), qPrintable(err));
+    if (errorsRead)
+        QVERIFY2(err.endsWith(QStringLiteral("kseries: ended by %1\n").arg(name)), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
