@@ -6,6 +6,10 @@
 // (ru_maxrss) is read before and after each stream: it should not grow with the stream.
 //
 //   bench_decoder [megabytes] [seed]      defaults: 100 MB, seed 1
+//
+// The yardstick is a plain pass over the same bytes in the same reads, timed the same way:
+// a loop that looks at every byte and counts the bytes a frame or a text level could start
+// at (0x01, '@'), and nothing else. The decoder's speed is printed as a ratio to it.
 
 #include "framedecoder.h"
 #include "frames.h"
@@ -122,8 +126,20 @@ private:
     qint64 m_made = 0;
 };
 
+// The plainest look at every byte of a read: where a frame or a text level could start, the
+// two bytes the decoder looks for outside a frame.
+qint64 countCandidateStarts(const char *bytes, int size)
+{
+    qint64 starts = 0;
+    for (int i = 0; i < size; ++i)
+        starts += bytes[i] == FrameStart || bytes[i] == TextLevelStart;
+    return starts;
+}
+
 struct Result
 {
+    double plainSeconds = 0; // the plain pass over the same reads
+    qint64 frameStarts = 0;  // what it counted, so that it is not left out
     double seconds = 0;
     qint64 frames = 0;
     qint64 errors = 0;
@@ -148,9 +164,13 @@ Result run(Source &source, qint64 totalBytes, quint64 seed)
     result.rssBefore = peakResidentKiB();
     QElapsedTimer timer;
     qint64 nanoseconds = 0;
+    qint64 plainNanoseconds = 0;
     for (qint64 fed = 0; fed < totalBytes;) {
         const int size = int(std::min<qint64>(1 + sizes.below(MaxRead), totalBytes - fed));
         source.fill(read.data(), size);
+        timer.start();
+        result.frameStarts += countCandidateStarts(read.constData(), size);
+        plainNanoseconds += timer.nsecsElapsed();
         timer.start();
         decoder.feed(QByteArrayView(read.constData(), size), sink);
         nanoseconds += timer.nsecsElapsed();
@@ -163,6 +183,7 @@ Result run(Source &source, qint64 totalBytes, quint64 seed)
     result.rssAfter = peakResidentKiB();
 
     result.seconds = double(nanoseconds) / 1e9;
+    result.plainSeconds = double(plainNanoseconds) / 1e9;
     result.frames = decoder.frameCount();
     result.errors = decoder.errorCount();
     result.dropped = decoder.droppedBytes();
@@ -179,6 +200,10 @@ void print(const char *name, qint64 totalBytes, const Result &r)
                 name, megabytes, megabytes / r.seconds, static_cast<long long>(r.frames),
                 static_cast<long long>(r.errors), double(r.dropped) / 1e6, r.mostBuffered,
                 r.rssBefore, r.rssAfter, r.rssAfter - r.rssBefore);
+    std::printf("%-7s plain pass (0x01 or '@', %lld found) %8.1f MB/s; the decoder takes "
+                "%.1fx the plain pass\n",
+                "", static_cast<long long>(r.frameStarts), megabytes / r.plainSeconds,
+                r.seconds / r.plainSeconds);
 }
 
 } // namespace
