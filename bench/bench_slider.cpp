@@ -4,6 +4,11 @@
 // (127.0.0.1 .. 127.0.0.20), a receiver bound on each. Every datagram is checked to arrive.
 //
 //   bench_slider [changes]      (default 400 per case; runs offscreen unless told otherwise)
+//
+// The yardstick is a C sender in this process: after each change, the same datagram the
+// change sent, to the same targets from a plain socket, with the same 1 ms pause after each
+// datagram where the program's sender keeps one, timed the same way. The program's times are
+// printed as ratios to its times.
 
 #include "formdriver.h"
 #include "framesender.h"
@@ -18,9 +23,14 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -49,6 +59,74 @@ Stats stats(std::vector<double> values)
     return {at(0.5), at(0.95), values.back()};
 }
 
+// The same change as the program makes it, with nothing else: a datagram to each target
+// from a plain socket, and where the program pauses, the same 1 ms pause after each one.
+class CSender
+{
+public:
+    CSender(const QStringList &addresses, quint16 port)
+        : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+        for (const QString &address : addresses) {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            ::inet_pton(AF_INET, address.toLatin1().constData(), &to.sin_addr);
+            m_targets.push_back(to);
+        }
+    }
+    ~CSender() { ::close(m_fd); }
+    CSender(const CSender &) = delete;
+    CSender &operator=(const CSender &) = delete;
+
+    // Returns when the last datagram, and its pause, are done; each datagram's hand-over
+    // time is stamped, as the program's pause stamps it.
+    void send(const QByteArray &datagram, bool pause, std::vector<Clock::time_point> &stamps)
+    {
+        for (const sockaddr_in &to : m_targets) {
+            ::sendto(m_fd, datagram.constData(), size_t(datagram.size()), 0,
+                     reinterpret_cast<const sockaddr *>(&to), sizeof to);
+            if (pause) {
+                stamps.push_back(Clock::now());
+                pauseOneMillisecond();
+            }
+        }
+    }
+
+private:
+    static void pauseOneMillisecond()
+    {
+        timespec until{};
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_nsec += 1'000'000;
+        if (until.tv_nsec >= 1'000'000'000) {
+            until.tv_nsec -= 1'000'000'000;
+            ++until.tv_sec;
+        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+        }
+    }
+
+    int m_fd;
+    std::vector<sockaddr_in> m_targets;
+};
+
+// From a change's start to its first and last datagram handed over, and to its end.
+struct Times
+{
+    std::vector<double> toFirst;
+    std::vector<double> toLast;
+    std::vector<double> total;
+
+    void add(Clock::time_point start, const std::vector<Clock::time_point> &stamps,
+             Clock::time_point end)
+    {
+        toFirst.push_back(microseconds((stamps.empty() ? end : stamps.front()) - start));
+        toLast.push_back(microseconds((stamps.empty() ? end : stamps.back()) - start));
+        total.push_back(microseconds(end - start));
+    }
+};
+
 struct Result
 {
     int targets;
@@ -58,6 +136,9 @@ struct Result
     Stats handler;       // value change -> handler returns (what the window is blocked for)
     int datagrams;
     int expected;
+    Stats referenceLast;    // the C sender's, from its start to its last datagram
+    Stats referenceTotal;   // the C sender's, from its start to its end
+    int referenceDatagrams; // the C sender's, received
 };
 
 bool run(const char *title, int targetCount, bool ipAll, int changes, Result &result)
@@ -89,26 +170,38 @@ bool run(const char *title, int targetCount, bool ipAll, int changes, Result &re
         for (int row = 0; row < targetCount; ++row)
             session.targets().setChecked(row, true);
     }
+    form.buildDeferredParts(); // "KB" made, as when it has been shown
     auto *slider = control<QScrollBar>(&form, QStringLiteral("ScrollBar20")); // "KB" CH_01
 
+    CSender reference(addresses, receiver.port());
+    std::vector<Clock::time_point> referenceStamps;
+
     constexpr int warmUp = 20;
-    std::vector<double> toFirst;
-    std::vector<double> toLast;
-    std::vector<double> total;
+    Times program, c;
     int received = 0;
+    int referenceReceived = 0;
     for (int i = 0; i < warmUp + changes; ++i) {
         pauseCalls.clear();
         const int value = 1 + i % 998; // every change a real one
         const auto start = Clock::now();
         slider->setValue(value);
         const auto end = Clock::now();
-        const auto first = pauseCalls.empty() ? end : pauseCalls.front();
-        const auto last = pauseCalls.empty() ? end : pauseCalls.back();
-        received += int(receiver.receive(targetCount, 1000).size());
+        const QVector<UdpReceiver::Datagram> sent = receiver.receive(targetCount, 1000);
+        received += int(sent.size());
+        if (sent.isEmpty())
+            continue;
+
+        // The same datagram again, from the C sender, right after.
+        referenceStamps.clear();
+        const auto referenceStart = Clock::now();
+        reference.send(sent.first().data, ipAll, referenceStamps);
+        const auto referenceEnd = Clock::now();
+        const QVector<UdpReceiver::Datagram> again = receiver.receive(targetCount, 1000);
+        for (const UdpReceiver::Datagram &datagram : again)
+            referenceReceived += datagram.data == sent.first().data ? 1 : 0;
         if (i >= warmUp) {
-            toFirst.push_back(microseconds(first - start));
-            toLast.push_back(microseconds(last - start));
-            total.push_back(microseconds(end - start));
+            program.add(start, pauseCalls, end);
+            c.add(referenceStart, referenceStamps, referenceEnd);
         }
     }
     if (!messages.messages.isEmpty() || !messages.errors.isEmpty()) {
@@ -117,11 +210,14 @@ bool run(const char *title, int targetCount, bool ipAll, int changes, Result &re
     }
     result = {targetCount,
               ipAll,
-              stats(toFirst),
-              stats(toLast),
-              stats(total),
+              stats(program.toFirst),
+              stats(program.toLast),
+              stats(program.total),
               received,
-              (warmUp + changes) * targetCount};
+              (warmUp + changes) * targetCount,
+              stats(c.toLast),
+              stats(c.total),
+              referenceReceived};
     return true;
 }
 
@@ -140,6 +236,17 @@ void print(const char *title, const Result &r)
     std::printf("%-4s handler (window busy): median %8.1f us  p95 %8.1f us  max %8.1f us\n", "",
                 r.handler.median, r.handler.p95, r.handler.max);
     std::printf("%-4s datagrams received: %d of %d\n", "", r.datagrams, r.expected);
+    if (r.stamped)
+        std::printf("%-4s C sender, to last datagram: median %8.1f us  p95 %8.1f us  "
+                    "(program x%.2f the C sender at the median, x%.2f at p95)\n",
+                    "", r.referenceLast.median, r.referenceLast.p95,
+                    r.lastDatagram.median / r.referenceLast.median,
+                    r.lastDatagram.p95 / r.referenceLast.p95);
+    std::printf("%-4s C sender, whole change:     median %8.1f us  p95 %8.1f us  (handler x%.2f "
+                "the C sender at the median, x%.2f at p95); received %d of %d\n",
+                "", r.referenceTotal.median, r.referenceTotal.p95,
+                r.handler.median / r.referenceTotal.median, r.handler.p95 / r.referenceTotal.p95,
+                r.referenceDatagrams, r.expected);
 }
 
 } // namespace
@@ -172,7 +279,8 @@ int main(int argc, char *argv[])
             continue;
         }
         print(c.title, result);
-        ok = ok && result.datagrams == result.expected;
+        ok = ok && result.datagrams == result.expected &&
+             result.referenceDatagrams == result.expected;
     }
     return ok ? 0 : 1;
 }
