@@ -1,10 +1,11 @@
 // Feeds a benchmark from a process of its own, so that what the benchmark measures of its own
 // process (CPU time) is the program's work alone.
 //
-//   bench_feeder udp PORT RATE SECONDS [NICE [stop]]
+//   bench_feeder udp PORT[,PORT2] RATE SECONDS [NICE [stop]]
 //       RATE*SECONDS datagrams of 9 bytes, 01 00 01 20 n n n n 04 with n the datagram's
 //       number, to 127.0.0.1:PORT and nowhere else. With "stop", it stops after SECONDS
-//       however many it managed to send.
+//       however many it managed to send. With PORT2, each datagram goes to both ports, one
+//       right after the other: two equal floods (the counts are per port).
 //   bench_feeder pty RATE SECONDS [NICE]
 //       Opens a pseudo-terminal, prints the path to open its slave by, waits for a line on
 //       stdin, then writes RATE*SECONDS bytes one at a time into it; keeps the line up until
@@ -47,17 +48,24 @@ Clock::time_point dueOf(Clock::time_point start, long long n, long long rate)
     return start + std::chrono::nanoseconds(n * 1'000'000'000LL / rate);
 }
 
-int feedUdp(int port, long long rate, long long seconds, bool stopOnTime)
+int feedUdp(const char *ports, long long rate, long long seconds, bool stopOnTime)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) {
         std::perror("socket");
         return 1;
     }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(uint16_t(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // loopback only, by construction
+    sockaddr_in to[2]{};
+    int destinations = 0;
+    for (const char *port = ports; port && destinations < 2; ++destinations) {
+        to[destinations].sin_family = AF_INET;
+        to[destinations].sin_port = htons(uint16_t(std::atoi(port)));
+        // Loopback only, by construction.
+        to[destinations].sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        port = std::strchr(port, ',');
+        if (port)
+            ++port;
+    }
     const long long total = rate * seconds;
     // Sleeping for every datagram would cap the rate at the timer's resolution.
     const long long burst = rate >= 20'000 ? 32 : 10;
@@ -79,8 +87,14 @@ int feedUdp(int port, long long rate, long long seconds, bool stopOnTime)
                                            (unsigned char)(n >> 8),
                                            (unsigned char)n,
                                            0x04};
-        if (::sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr *>(&to),
-                     sizeof to) == ssize_t(sizeof datagram))
+        int taken = 0;
+        for (int d = 0; d < destinations; ++d) {
+            if (::sendto(fd, datagram, sizeof datagram, 0,
+                         reinterpret_cast<const sockaddr *>(&to[d]),
+                         sizeof to[d]) == ssize_t(sizeof datagram))
+                ++taken;
+        }
+        if (taken == destinations)
             ++sent;
         else
             ++failed;
@@ -153,14 +167,15 @@ int main(int argc, char **argv)
     if (argc >= 5 && std::strcmp(argv[1], "udp") == 0) {
         lowerPriority(argc, argv, 5);
         const bool stopOnTime = argc > 6 && std::strcmp(argv[6], "stop") == 0;
-        return feedUdp(std::atoi(argv[2]), std::atoll(argv[3]), std::atoll(argv[4]), stopOnTime);
+        return feedUdp(argv[2], std::atoll(argv[3]), std::atoll(argv[4]), stopOnTime);
     }
     if (argc >= 4 && std::strcmp(argv[1], "pty") == 0) {
         lowerPriority(argc, argv, 4);
         return feedPty(std::atoll(argv[2]), std::atoll(argv[3]));
     }
     std::fprintf(stderr,
-                 "usage: %s udp PORT RATE SECONDS [NICE [stop]] | pty RATE SECONDS [NICE]\n",
+                 "usage: %s udp PORT[,PORT2] RATE SECONDS [NICE [stop]] | pty RATE SECONDS "
+                 "[NICE]\n",
                  argv[0]);
     return 2;
 }

@@ -13,6 +13,11 @@
 // window system passes input on, and a loopback "controller" on a thread of its own stamps
 // the arrival of each COMFORM datagram: from post to arrival is the time the input took to
 // be answered. CPU is this process's CPU time over the wall time of the feed.
+//
+// The yardstick is bench_udp_receiver, a C program that reads an equal flood on a loopback
+// port of its own over the same seconds (the feeder sends each datagram to both ports) and
+// does nothing else: the program's CPU is printed as a ratio to its CPU, and per datagram
+// read.
 
 #include "benchsupport.h"
 #include "formdriver.h"
@@ -26,8 +31,11 @@
 #include "udplink.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -155,6 +163,66 @@ int numberInDatagram(const QByteArray &data)
                quint32(quint8(data[6])) << 8 | quint32(quint8(data[7])));
 }
 
+// bench_udp_receiver, started as a process of its own.
+class CReceiver
+{
+public:
+    CReceiver()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/bench_udp_receiver"),
+                        {QString::number(UdpLink::ReceiveBufferRequest)});
+        const QRegularExpressionMatch bound =
+            QRegularExpression(QStringLiteral("^port (\\d+)$")).match(readLine());
+        if (bound.hasMatch())
+            m_port = quint16(bound.captured(1).toUInt());
+    }
+    ~CReceiver()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    quint16 port() const { return m_port; }
+    // Its CPU seconds and datagrams read so far; false if it did not answer.
+    bool report(double &cpuSeconds, qint64 &received)
+    {
+        m_process.write("report\n");
+        return parse(readLine(), cpuSeconds, received);
+    }
+    // The same, once it has read what is left: standard input closed.
+    bool finish(double &cpuSeconds, qint64 &received)
+    {
+        m_process.closeWriteChannel();
+        return parse(readLine(), cpuSeconds, received);
+    }
+
+private:
+    QString readLine()
+    {
+        QDeadlineTimer deadline(5000);
+        while (!m_process.canReadLine() && !deadline.hasExpired() &&
+               m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        return QString::fromLatin1(m_process.readLine()).trimmed();
+    }
+    static bool parse(const QString &line, double &cpuSeconds, qint64 &received)
+    {
+        const QRegularExpressionMatch figures =
+            QRegularExpression(QStringLiteral("^cpu ([0-9.]+) received (\\d+)$")).match(line);
+        if (!figures.hasMatch())
+            return false;
+        cpuSeconds = figures.captured(1).toDouble();
+        received = figures.captured(2).toLongLong();
+        return true;
+    }
+
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
 const char *verdict(bool met)
 {
     return met ? "met" : "NOT MET";
@@ -210,11 +278,25 @@ int main(int argc, char *argv[])
     QObject::connect(&link, &UdpLink::datagramReceived,
                      [&](const QByteArray &data) { read.push_back(numberInDatagram(data)); });
 
+    CReceiver reference;
+    if (reference.port() == 0) {
+        std::fprintf(stderr, "could not start bench_udp_receiver\n");
+        return 1;
+    }
+    double referenceCpu0 = 0, referenceCpu = 0;
+    qint64 referenceRead = 0;
+    if (!reference.report(referenceCpu0, referenceRead)) {
+        std::fprintf(stderr, "bench_udp_receiver did not answer\n");
+        return 1;
+    }
+
     const QString loadBefore = loadAverage();
     const qint64 dropsBefore = kernelDropsOnPort(port);
+    const qint64 referenceDropsBefore = kernelDropsOnPort(reference.port());
     // A storm ends on time, whatever the feeder managed to send; a flood sends every datagram.
-    Feeder feeder({QStringLiteral("udp"), QString::number(port), QString::number(rate),
-                   QString::number(seconds), QString::number(niceness),
+    // Each datagram goes to the program's port, then right after to the C receiver's.
+    Feeder feeder({QStringLiteral("udp"), QStringLiteral("%1,%2").arg(port).arg(reference.port()),
+                   QString::number(rate), QString::number(seconds), QString::number(niceness),
                    storm ? QStringLiteral("stop") : QStringLiteral("catch-up")});
     CpuShare cpu;
     cpu.start();
@@ -228,6 +310,12 @@ int main(int argc, char *argv[])
     }
     const double feedCpuShare = cpu.share();
     const double feedWall = cpu.wallSeconds();
+    const size_t readDuringFeed = read.size();
+    if (!reference.report(referenceCpu, referenceRead)) {
+        std::fprintf(stderr, "bench_udp_receiver did not answer\n");
+        return 1;
+    }
+    referenceCpu -= referenceCpu0;
     // What is still queued for the program: until all is read, or nothing more comes for 1 s.
     QElapsedTimer quiet;
     quiet.start();
@@ -243,6 +331,13 @@ int main(int argc, char *argv[])
     runEventLoopFor(500);
     const std::vector<qint64> &arrivals = controller.stop();
     const qint64 kernelDrops = kernelDropsOnPort(port) - dropsBefore;
+    double referenceCpuAll = 0;
+    qint64 referenceReadAll = 0;
+    if (!reference.finish(referenceCpuAll, referenceReadAll)) {
+        std::fprintf(stderr, "bench_udp_receiver did not answer\n");
+        return 1;
+    }
+    const qint64 referenceDrops = kernelDropsOnPort(reference.port()) - referenceDropsBefore;
     const qint64 linkDrops = link.datagramsDropped();
     const QString loadAfter = loadAverage();
 
@@ -295,6 +390,21 @@ int main(int argc, char *argv[])
                 static_cast<long long>(readNotShown), lastOnScreen ? "yes" : "no");
     std::printf("CPU during the feed: %.3f of a core (%.2f s CPU over %.2f s)\n", feedCpuShare,
                 feedCpuShare * feedWall, feedWall);
+    // Per datagram read as well: under a storm the two may read unlike shares of the flood.
+    const double programCpu = feedCpuShare * feedWall;
+    std::printf("C receiver beside it (poll + recvmmsg, 127.0.0.1:%u), offered the same: read "
+                "%lld, lost %lld (dropped by the kernel %lld); CPU during the feed %.3f s (%.3f "
+                "of a core)\n",
+                unsigned(reference.port()), static_cast<long long>(referenceReadAll),
+                static_cast<long long>(feeder.sent() - referenceReadAll),
+                static_cast<long long>(referenceDrops), referenceCpu, referenceCpu / feedWall);
+    std::printf("CPU during the feed: %.2fx the C receiver; per datagram read %.2fx (%.2f us "
+                "against %.2f us)\n",
+                programCpu / referenceCpu,
+                (programCpu / double(qMax<size_t>(1, readDuringFeed))) /
+                    (referenceCpu / double(qMax<qint64>(1, referenceRead))),
+                1e6 * programCpu / double(qMax<size_t>(1, readDuringFeed)),
+                1e6 * referenceCpu / double(qMax<qint64>(1, referenceRead)));
     std::printf("input (COMFORM every %d ms, post to datagram out): %zu posted, %lld unanswered; "
                 "median %.1f ms, 99th percentile %.1f ms, worst %.1f ms; handled after: 99th "
                 "percentile %.1f ms\n",
