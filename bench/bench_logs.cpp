@@ -5,9 +5,15 @@
 //   bench_logs [--quick]      --quick stops at a tenth of the sizes (a smoke run)
 //   bench_logs --memory       fills all three logs until they drop their oldest text, and
 //                             prints the memory each one added (goal: under 300 MiB in all)
+//
+// The yardstick is the plainest keeping of the same text: each piece the log is given,
+// already as bytes, appended to one QByteArray, and the offset of each line start pushed on
+// a vector, timed the same way at the same sizes. The append is printed as a ratio to it;
+// with --memory, each log's memory beside its text's own bytes.
 
 #include "benchsupport.h"
 #include "hex.h"
+#include "receivelines.h"
 #include "recorders.h"
 #include "session.h"
 #include "textlog.h"
@@ -18,6 +24,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -30,9 +37,34 @@ struct LogCase
     std::vector<qsizetype> sizes;
     TextLog *log;
     std::function<void(int)> append;
+    std::function<QByteArray(int)> text; // what append(n) gives the log, line ends included
 
     qsizetype size() const { return unit[0] == 'l' ? log->lineCount() : log->charCount(); }
     void clear() const { log->clear(); }
+};
+
+// The plainest keeping of a log's text: its bytes in one array, and where each line starts.
+class PlainLog
+{
+public:
+    void append(const QByteArray &piece)
+    {
+        const qsizetype from = m_text.size();
+        m_text.append(piece);
+        const char *begin = m_text.constData();
+        const char *end = begin + m_text.size();
+        for (const char *at = begin + from;
+             (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))); ++at)
+            m_lineStarts.push_back(at + 1 - begin);
+    }
+    qsizetype size(const char *unit) const
+    {
+        return unit[0] == 'l' ? qsizetype(m_lineStarts.size()) : m_text.size();
+    }
+
+private:
+    QByteArray m_text;
+    std::vector<qsizetype> m_lineStarts{0};
 };
 
 struct Cost
@@ -72,6 +104,28 @@ void fillUntilFull(const LogCase &log, int &counter)
     QCoreApplication::processEvents();
 }
 
+// The plain keeping's cost of one append at the log's size, measured as measure() does.
+double measurePlain(const LogCase &log, qsizetype target, int counter)
+{
+    constexpr int Batch = 500;
+    constexpr int Repeats = 5;
+    std::vector<QByteArray> pieces;
+    for (int i = 0; i < Batch * Repeats; ++i)
+        pieces.push_back(log.text(counter + i));
+    PlainLog plain;
+    while (plain.size(log.unit) < target)
+        plain.append(log.text(counter++));
+    std::vector<double> costs;
+    QElapsedTimer timer;
+    for (int r = 0; r < Repeats; ++r) {
+        timer.start();
+        for (int i = 0; i < Batch; ++i)
+            plain.append(pieces[size_t(r * Batch + i)]);
+        costs.push_back(double(timer.nsecsElapsed()) / Batch / 1000.0);
+    }
+    return median(costs);
+}
+
 // All three logs full, one after the other, each with its usual kind of text.
 int measureMemory(const std::vector<LogCase> &logs)
 {
@@ -82,10 +136,18 @@ int measureMemory(const std::vector<LogCase> &logs)
     for (const LogCase &log : logs) {
         fillUntilFull(log, counter);
         const double after = residentMiB();
-        std::printf("%-36s %9lld lines %11lld characters   added %6.0f MiB (store %.0f MiB)\n",
+        // One byte a character, line ends included, as the log holds it.
+        const double textMiB =
+            double(log.log->endPosition() - log.log->beginPosition()) / (1024 * 1024);
+        std::printf("%-36s %9lld lines %11lld characters   added %6.0f MiB (store %.0f MiB); "
+                    "the text's own bytes %.0f MiB, with a line offset each %.0f MiB (added "
+                    "%.2fx that)\n",
                     log.name, static_cast<long long>(log.log->lineCount()),
                     static_cast<long long>(log.log->charCount()), after - before,
-                    double(log.log->storageBytes()) / (1024 * 1024));
+                    double(log.log->storageBytes()) / (1024 * 1024), textMiB,
+                    textMiB + double(log.log->lineCount()) * 8 / (1024 * 1024),
+                    (after - before) /
+                        (textMiB + double(log.log->lineCount()) * 8 / (1024 * 1024)));
         std::fflush(stdout);
         before = after;
     }
@@ -135,6 +197,14 @@ QByteArray sequenceBytes(int n, int length)
     return bytes;
 }
 
+// A line of received text in two receives, with a zero byte in it.
+QByteArray serialText(int n)
+{
+    if (n % 2)
+        return "  " + QByteArray::number(n) + "\r\n";
+    return "T=" + QByteArray::number(n) + '\0' + "OK";
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,43 +231,58 @@ int main(int argc, char *argv[])
                                QStringLiteral("COMFORM : ")};
 
     std::vector<LogCase> cases;
-    cases.push_back({"TX log (Memo1), sent frames", "lines", lineSizes, &txLog, [&](int n) {
-                         if (n % 3 == 2)
-                             txLog.appendLine(QStringLiteral("\n"));
-                         else
-                             txLog.appendLine(labels[n % 3] + protocol::hexRendering(sequenceBytes(n, 6)));
+    cases.push_back(
+        {"TX log (Memo1), sent frames", "lines", lineSizes, &txLog,
+         [&](int n) {
+             if (n % 3 == 2)
+                 txLog.appendLine(QStringLiteral("\n"));
+             else
+                 txLog.appendLine(labels[n % 3] + protocol::hexRendering(sequenceBytes(n, 6)));
+         },
+         [&](int n) {
+             return n % 3 == 2
+                        ? QByteArray("\n\n")
+                        : (labels[n % 3] + protocol::hexRendering(sequenceBytes(n, 6))).toLatin1() +
+                              '\n';
+         }});
+    cases.push_back({"RX hex log (Memo2), UDP lines", "lines", lineSizes, &session.rxHexLog(),
+                     [&](int n) {
+                         Q_EMIT session.udp().datagramReceived(sequenceBytes(n, 6),
+                                                               QStringLiteral("127.0.0.1"), 50000);
+                     },
+                     [&](int n) {
+                         return ReceiveLines::datagramLine(sequenceBytes(n, 6),
+                                                           QStringLiteral("127.0.0.1"), 50000)
+                                    .toLatin1() +
+                                '\n';
                      }});
     cases.push_back(
-        {"RX hex log (Memo2), UDP lines", "lines", lineSizes, &session.rxHexLog(), [&](int n) {
-             Q_EMIT session.udp().datagramReceived(sequenceBytes(n, 6), QStringLiteral("127.0.0.1"),
-                                                   50000);
-         }});
-    cases.push_back(
-        {"RX text log (Memo4), serial text", "lines", lineSizes, &session.rxTextLog(), [&](int n) {
-             // a line of received text in two receives, with a zero byte in it
-             QByteArray bytes = "T=" + QByteArray::number(n) + '\0' + "OK";
-             if (n % 2)
-                 bytes = "  " + QByteArray::number(n) + "\r\n";
-             session.rxTextLog().appendText(QString::fromLatin1(bytes));
-         }});
+        {"RX text log (Memo4), serial text", "lines", lineSizes, &session.rxTextLog(),
+         [&](int n) { session.rxTextLog().appendText(QString::fromLatin1(serialText(n))); },
+         serialText});
     cases.push_back(
         {"RX hex log (Memo2), serial run-on", "bytes", byteSizes, &session.rxHexLog(),
-         [&](int n) { session.rxHexLog().appendText(protocol::receiveChunkText(sequenceBytes(n, 8))); }});
+         [&](int n) {
+             session.rxHexLog().appendText(protocol::receiveChunkText(sequenceBytes(n, 8)));
+         },
+         [](int n) { return protocol::receiveChunkText(sequenceBytes(n, 8)).toLatin1(); }});
 
     if (app.arguments().contains(QStringLiteral("--memory")))
         return measureMemory({cases.begin(), cases.begin() + 3});
 
     std::printf("Cost of one append, median of 5 batches of 500 (microseconds)\n");
-    std::printf("%-36s %12s %10s %16s %9s\n", "log", "holds", "append", "append+loop", "RSS MiB");
+    std::printf("%-36s %12s %10s %16s %9s %8s %9s\n", "log", "holds", "append", "append+loop",
+                "RSS MiB", "plain", "x plain");
     int counter = 0;
     for (const LogCase &log : cases) {
         std::vector<Cost> costs;
         for (qsizetype size : log.sizes) {
             const Cost cost = measure(log, size, counter);
             costs.push_back(cost);
-            std::printf("%-36s %8lld %-5s %10.2f %16.2f %9.0f\n", log.name,
+            const double plainUs = measurePlain(log, size, counter);
+            std::printf("%-36s %8lld %-5s %10.2f %16.2f %9.0f %8.3f %9.1f\n", log.name,
                         static_cast<long long>(size), log.unit, cost.appendUs, cost.repaintUs,
-                        residentMiB());
+                        residentMiB(), plainUs, cost.appendUs / plainUs);
             std::fflush(stdout);
         }
         std::printf("%-36s ratio largest/smallest: append %.2f, append+loop %.2f\n", log.name,
@@ -205,11 +290,13 @@ int main(int argc, char *argv[])
                     costs.back().repaintUs / costs.front().repaintUs);
         if (!quick) {
             fillUntilFull(log, counter);
-            const Cost cost = measure(log, log.size(), counter);
-            std::printf(
-                "%-36s %8lld %-5s %10.2f %16.2f %9.0f  (full: oldest dropped on each append)\n",
-                log.name, static_cast<long long>(log.size()), log.unit, cost.appendUs,
-                cost.repaintUs, residentMiB());
+            const qsizetype fullSize = log.size();
+            const Cost cost = measure(log, fullSize, counter);
+            const double plainUs = measurePlain(log, fullSize, counter);
+            std::printf("%-36s %8lld %-5s %10.2f %16.2f %9.0f %8.3f %9.1f  (full: oldest dropped "
+                        "on each append; the plain keeping drops nothing)\n",
+                        log.name, static_cast<long long>(fullSize), log.unit, cost.appendUs,
+                        cost.repaintUs, residentMiB(), plainUs, cost.appendUs / plainUs);
         }
         std::printf("\n");
         log.clear();
