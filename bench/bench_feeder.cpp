@@ -5,7 +5,8 @@
 //       RATE*SECONDS datagrams of 9 bytes, 01 00 01 20 n n n n 04 with n the datagram's
 //       number, to 127.0.0.1:PORT and nowhere else. With "stop", it stops after SECONDS
 //       however many it managed to send. With PORT2, each datagram goes to both ports, one
-//       right after the other: two equal floods (the counts are per port).
+//       right after the other in one system call: two equal floods (the counts are per
+//       port).
 //   bench_feeder pty RATE SECONDS [NICE]
 //       Opens a pseudo-terminal, prints the path to open its slave by, waits for a line on
 //       stdin, then writes RATE*SECONDS bytes one at a time into it; keeps the line up until
@@ -87,13 +88,17 @@ int feedUdp(const char *ports, long long rate, long long seconds, bool stopOnTim
                                            (unsigned char)(n >> 8),
                                            (unsigned char)n,
                                            0x04};
-        int taken = 0;
+        // Both copies in one system call: a second port costs the feeder little, so the
+        // flood to each stays as strong as to one.
+        iovec piece{const_cast<unsigned char *>(datagram), sizeof datagram};
+        mmsghdr messages[2]{};
         for (int d = 0; d < destinations; ++d) {
-            if (::sendto(fd, datagram, sizeof datagram, 0,
-                         reinterpret_cast<const sockaddr *>(&to[d]),
-                         sizeof to[d]) == ssize_t(sizeof datagram))
-                ++taken;
+            messages[d].msg_hdr.msg_name = &to[d];
+            messages[d].msg_hdr.msg_namelen = sizeof to[d];
+            messages[d].msg_hdr.msg_iov = &piece;
+            messages[d].msg_hdr.msg_iovlen = 1;
         }
+        const int taken = ::sendmmsg(fd, messages, unsigned(destinations), 0);
         if (taken == destinations)
             ++sent;
         else
