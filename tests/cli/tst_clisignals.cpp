@@ -64,6 +64,11 @@ void tst_CliSignals::stopEndsTheWorkAsItsKindEnds_data()
                        s("1000")}
         << 1 << SIGTERM << 3 << 2001 << After::BlinkEnd
         << s("stopped by SIGTERM: blink: * of 1000 cycles run; the end set was sent");
+    QTest::newRow("blink, SIGHUP: the terminal closed")
+        << QStringList{s("blink"), s("--hold1"), s("30"), s("--hold2"), s("30"), s("--repeat"),
+                       s("1000")}
+        << 1 << SIGHUP << 3 << 2001 << After::BlinkEnd
+        << s("stopped by SIGHUP: blink: * of 1000 cycles run; the end set was sent");
     QTest::newRow("chase, SIGINT during an on pass")
         << QStringList{s("chase"), s("--interval"), s("20"), s("--cycles"), s("1000")} << 1
         << SIGINT << 3 << 16000 << After::ChaseOffPass << s("stopped by SIGINT: chase: ");
