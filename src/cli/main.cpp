@@ -8,6 +8,7 @@
 #include "scriptsource.h"
 #include "seriallink.h"
 #include "session.h"
+#include "standardstreams.h"
 #include "stopsignals.h"
 #include "targetlist.h"
 #include "transport.h"
@@ -61,6 +62,7 @@ void openLinks(Session &session, const CliOptions &options, bool udp)
 
 int main(int argc, char *argv[])
 {
+    holdClosedStandardStreams();
     // A closed pipe on standard output is an output error, reported at the end; the sends
     // go on.
     std::signal(SIGPIPE, SIG_IGN);

@@ -6,6 +6,7 @@
 #include "simoptions.h"
 #include "simulator.h"
 #include "simwindow.h"
+#include "standardstreams.h"
 
 #include <QApplication>
 #include <cstring>
@@ -36,6 +37,7 @@ bool displayAvailable()
 
 int main(int argc, char *argv[])
 {
+    holdClosedStandardStreams();
     const bool window = wantsWindow(argc, argv);
     if (window && !displayAvailable()) {
         sim::printNews(stderr,

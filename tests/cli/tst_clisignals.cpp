@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-// Ctrl-C and SIGTERM in the middle of kseries-cli's work, closed and full outputs, and
+// Ctrl-C, SIGTERM and SIGHUP in the middle of kseries-cli's work, closed and full streams, and
 // inputs that trickle or never end: what goes out, what is said, and the exit status.
 class tst_CliSignals : public QObject
 {
@@ -15,8 +15,8 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void stopEndsTheWorkAsItsKindEnds_data();
     void stopEndsTheWorkAsItsKindEnds();
-    void closedOrFullOutputFinishesTheSends_data();
-    void closedOrFullOutputFinishesTheSends();
+    void closedOrFullStreams_data();
+    void closedOrFullStreams();
     void scriptFromPipeRunsEachLineAsItArrives();
     void endlessInputIsRefused_data();
     void endlessInputIsRefused();
@@ -132,7 +132,7 @@ void tst_CliSignals::stopEndsTheWorkAsItsKindEnds()
     }
 }
 
-void tst_CliSignals::closedOrFullOutputFinishesTheSends_data()
+void tst_CliSignals::closedOrFullStreams_data()
 {
     QTest::addColumn<QString>("shell"); // $0 is kseries-cli, $1 the sink's port
     QTest::addColumn<int>("datagrams");
@@ -145,9 +145,18 @@ void tst_CliSignals::closedOrFullOutputFinishesTheSends_data()
         << QStringLiteral("\"$0\" --udp 127.0.0.2 --udp-port \"$1\" --dry-run sweep --channels 1 "
                           ">/dev/full")
         << 0 << QStringLiteral("standard output: No space left on device");
+    // A closed standard stream is not a descriptor for the next socket or pipe to take.
+    QTest::newRow("closed standard output")
+        << QStringLiteral("\"$0\" --udp 127.0.0.2 --udp-port \"$1\" --local-port 0 sweep "
+                          "--channels 1 >&-")
+        << 256 << QStringLiteral("standard output: Bad file descriptor");
+    QTest::newRow("script from a closed standard input")
+        << QStringLiteral("\"$0\" --udp 127.0.0.2 --udp-port \"$1\" --local-port 0 --script - "
+                          "<&-")
+        << 0 << QStringLiteral("-: Bad file descriptor");
 }
 
-void tst_CliSignals::closedOrFullOutputFinishesTheSends()
+void tst_CliSignals::closedOrFullStreams()
 {
     QFETCH(QString, shell);
     QFETCH(int, datagrams);
@@ -161,7 +170,7 @@ void tst_CliSignals::closedOrFullOutputFinishesTheSends()
     const QString err = QString::fromLocal8Bit(bash.readAllStandardError());
     QCOMPARE(bash.exitCode(), 1);
     QVERIFY2(err.contains(said), qPrintable(err));
-    // Every frame went out, the printing stopped.
+    // Every frame went out, the printing stopped; or nothing could be read, so nothing went.
     QCOMPARE(sink.settle(datagrams ? 300 : 100).size(), datagrams);
 }
 
