@@ -17,6 +17,7 @@ private Q_SLOTS:
     void stopEndsTheWorkAsItsKindEnds();
     void closedOrFullStreams_data();
     void closedOrFullStreams();
+    void stopIsHeardWhileOutputIsNotRead();
     void scriptFromPipeRunsEachLineAsItArrives();
     void endlessInputIsRefused_data();
     void endlessInputIsRefused();
@@ -172,6 +173,30 @@ void tst_CliSignals::closedOrFullStreams()
     QVERIFY2(err.contains(said), qPrintable(err));
     // Every frame went out, the printing stopped; or nothing could be read, so nothing went.
     QCOMPARE(sink.settle(datagrams ? 300 : 100).size(), datagrams);
+}
+
+void tst_CliSignals::stopIsHeardWhileOutputIsNotRead()
+{
+    // Standard output a pipe whose reader never reads: the writes block once it is full.
+    const QString shell = QStringLiteral(
+        "exec 3> >(exec sleep 30); reader=$!\n"
+        "\"$0\" --udp 127.0.0.2 --dry-run sweep --passes 100000 --channels 1 >&3 & cli=$!\n"
+        "exec 3>&-\n"
+        "(sleep 10; kill -KILL $cli) 2>/dev/null & watchdog=$!\n"
+        "sleep 0.5; kill -TERM $cli; wait $cli; status=$?\n"
+        "kill $watchdog $reader; echo \"status $status\"");
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), shell, QStringLiteral(KSERIES_CLI_PATH)});
+    QVERIFY(bash.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(bash.readAllStandardError());
+    QCOMPARE(QString::fromLocal8Bit(bash.readAllStandardOutput()).trimmed(),
+             QStringLiteral("status 143"));
+    QVERIFY2(err.contains(QLatin1String("stopped by SIGTERM: sweep: pass ")),
+             qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("standard output: full, and not read within 1000 ms of "
+                                        "the stop signal")),
+             qPrintable(err));
 }
 
 void tst_CliSignals::scriptFromPipeRunsEachLineAsItArrives()
