@@ -303,6 +303,10 @@ void tst_Cli::badInputSendsNothing_data()
     QTest::newRow("pages from a device")
         << QStringList{s("pages"), s("/dev/zero"), s("--max-page"), s("1")} << 2
         << s("FILE: /dev/zero: not a regular file");
+    // A file that opens but cannot be read, even by root: not a store of zero levels.
+    QTest::newRow("pages from a file that cannot be read")
+        << QStringList{s("pages"), s("/proc/self/mem"), s("--max-page"), s("1")} << 2
+        << s("FILE: /proc/self/mem: Input/output error");
     QTest::newRow("1.5 stop bits, refused before the port is tried")
         << QStringList{s("--serial"), s("/nonexistent"), s("--stop-bits"), s("1.5"),
                        s("comform")}
