@@ -5,6 +5,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Ctrl-C, SIGTERM and SIGHUP in the middle of kseries-cli's work, closed and full streams, and
 // inputs that trickle or never end: what goes out, what is said, and the exit status.
@@ -18,6 +21,8 @@ private Q_SLOTS:
     void closedOrFullStreams_data();
     void closedOrFullStreams();
     void stopIsHeardWhileOutputIsNotRead();
+    void stopWhileAnInputIsAwaited_data();
+    void stopWhileAnInputIsAwaited();
     void scriptFromPipeRunsEachLineAsItArrives();
     void endlessInputIsRefused_data();
     void endlessInputIsRefused();
@@ -197,6 +202,52 @@ void tst_CliSignals::stopIsHeardWhileOutputIsNotRead()
     QVERIFY2(err.contains(QLatin1String("standard output: full, and not read within 1000 ms of "
                                         "the stop signal")),
              qPrintable(err));
+}
+
+void tst_CliSignals::stopWhileAnInputIsAwaited_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FIFO stands for the named pipe
+    QTest::addColumn<bool>("writerOpen");       // else opening the pipe waits for a writer
+    QTest::addColumn<int>("signal");
+    const auto s = [](const char *text) { return QString::fromLatin1(text); };
+    QTest::newRow("--script, a named pipe nobody opens")
+        << QStringList{s("--udp"), s("127.0.0.2"), s("--script"), s("FIFO")} << false << SIGTERM;
+    QTest::newRow("--targets, a named pipe never written")
+        << QStringList{s("--targets"), s("FIFO"), s("comform")} << true << SIGINT;
+}
+
+void tst_CliSignals::stopWhileAnInputIsAwaited()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, writerOpen);
+    QFETCH(int, signal);
+    const QString fifo = m_dir.filePath(QStringLiteral("input%1").arg(writerOpen));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Read and write: holds a writer without waiting for a reader.
+    const int writer = writerOpen ? ::open(QFile::encodeName(fifo).constData(), O_RDWR) : -1;
+    LoopbackSink sink;
+    arguments.replaceInStrings(QStringLiteral("FIFO"), fifo);
+    CliProcess cli(QStringList{QStringLiteral("--udp-port"), QString::number(sink.port()),
+                               QStringLiteral("--local-port"), QStringLiteral("0")} +
+                   arguments);
+    // Until it waits in the pipe's open or read.
+    const QString wchan = QStringLiteral("/proc/%1/wchan").arg(cli.process().processId());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            QFile file(wchan);
+            const QByteArray in = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return in.contains("partner") || in.contains("pipe_read");
+        },
+        10000));
+    cli.signal(signal);
+    const CliResult result = cli.finish();
+    if (writer >= 0)
+        ::close(writer);
+    QCOMPARE(result.exitCode, 128 + signal);
+    QVERIFY2(result.err.contains(QStringLiteral("stopped by %1 before anything was sent")
+                                     .arg(QLatin1String(signal == SIGINT ? "SIGINT" : "SIGTERM"))),
+             qPrintable(result.err));
+    QCOMPARE(sink.settle(100).size(), 0);
 }
 
 void tst_CliSignals::scriptFromPipeRunsEachLineAsItArrives()
