@@ -24,6 +24,7 @@ private Q_SLOTS:
     void stopWhileAnInputIsAwaited_data();
     void stopWhileAnInputIsAwaited();
     void scriptFromPipeRunsEachLineAsItArrives();
+    void stopBetweenScriptLinesNamesTheLineAwaited();
     void endlessInputIsRefused_data();
     void endlessInputIsRefused();
 
@@ -271,6 +272,26 @@ void tst_CliSignals::scriptFromPipeRunsEachLineAsItArrives()
     const CliResult result = cli.finish();
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(sink.received().at(1).data, QByteArray::fromHex("010001340104"));
+}
+
+void tst_CliSignals::stopBetweenScriptLinesNamesTheLineAwaited()
+{
+    LoopbackSink sink;
+    CliProcess cli({QStringLiteral("--udp"), QStringLiteral("127.0.0.2"),
+                    QStringLiteral("--udp-port"), QString::number(sink.port()),
+                    QStringLiteral("--local-port"), QStringLiteral("0"), QStringLiteral("--quiet"),
+                    QStringLiteral("--script"), QStringLiteral("-")});
+    cli.process().write("comform\n# then the pipe stays open\n");
+    QVERIFY(cli.process().waitForBytesWritten(5000));
+    QCOMPARE(sink.receive(1).size(), 1);
+    QTest::qWait(100); // the comment is read too
+    cli.signal(SIGTERM);
+    const CliResult result = cli.finish();
+    QCOMPARE(result.exitCode, 128 + SIGTERM);
+    // The finished comform is not what the signal stopped.
+    QCOMPARE(result.err.trimmed(),
+             QStringLiteral("kseries-cli: stopped by SIGTERM: -: waiting for line 3"));
+    QCOMPARE(sink.settle(100).size(), 1);
 }
 
 void tst_CliSignals::endlessInputIsRefused_data()
