@@ -371,6 +371,9 @@ void CliRun::printReply(QJsonObject event, const QString &line)
     if (m_source)
         event.insert(QStringLiteral("line"), m_line);
     m_output.event(event);
+    // Printing is all listen does: with its output gone (`listen | head -1`), it is done.
+    if (listening && !m_output.outputError().isEmpty())
+        m_job->halt();
 }
 
 void CliRun::collectFailures()

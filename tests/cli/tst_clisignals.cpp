@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <csignal>
 #include <fcntl.h>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void closedOrFullStreams_data();
     void closedOrFullStreams();
     void stopIsHeardWhileOutputIsNotRead();
+    void listenEndsWhenItsOutputIsGone();
     void stopWhileAnInputIsAwaited_data();
     void stopWhileAnInputIsAwaited();
     void scriptFromPipeRunsEachLineAsItArrives();
@@ -203,6 +205,35 @@ void tst_CliSignals::stopIsHeardWhileOutputIsNotRead()
     QVERIFY2(err.contains(QLatin1String("standard output: full, and not read within 1000 ms of "
                                         "the stop signal")),
              qPrintable(err));
+}
+
+void tst_CliSignals::listenEndsWhenItsOutputIsGone()
+{
+    quint16 localPort = 0;
+    {
+        QUdpSocket free;
+        QVERIFY(free.bind(QHostAddress::AnyIPv4, 0));
+        localPort = free.localPort();
+    }
+    // The time limit only ends a listen that would otherwise run on.
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"),
+                QStringLiteral("timeout 8 \"$0\" --local-port \"$1\" listen | head -1 "
+                               ">/dev/null; echo \"${PIPESTATUS[0]}\""),
+                QStringLiteral(KSERIES_CLI_PATH), QString::number(localPort)});
+    QVERIFY(bash.waitForStarted());
+    QUdpSocket controller;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            controller.writeDatagram(QByteArray::fromHex("0601"), QHostAddress::LocalHost,
+                                     localPort);
+            return bash.waitForFinished(50);
+        },
+        15000));
+    const QString err = QString::fromLocal8Bit(bash.readAllStandardError());
+    QCOMPARE(QString::fromLocal8Bit(bash.readAllStandardOutput()).trimmed(), QStringLiteral("1"));
+    QVERIFY2(err.contains(QLatin1String("standard output: Broken pipe")), qPrintable(err));
 }
 
 void tst_CliSignals::stopWhileAnInputIsAwaited_data()
