@@ -152,6 +152,7 @@ void tst_CommandLine::signalEndsAsClosingDoes_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("Ctrl-C") << int(SIGINT) << QStringLiteral("SIGINT");
     QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+    QTest::newRow("terminal closed") << int(SIGHUP) << QStringLiteral("SIGHUP");
 }
 
 // Ctrl-C or SIGTERM closes the window as a user would, so the program returns from its event
