@@ -451,12 +451,8 @@ void tst_Cli::listenPrintsAndEndsOnSigterm()
     // No target is needed to listen: the UDP local port is enough.
     QUdpSocket probe;
     QVERIFY(probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    quint16 localPort = 0;
-    {
-        QUdpSocket free;
-        QVERIFY(free.bind(QHostAddress::AnyIPv4, 0));
-        localPort = free.localPort();
-    }
+    const quint16 localPort = freeUdpPort();
+    QVERIFY(localPort != 0);
     QProcess cli;
     cli.start(QStringLiteral(KSERIES_CLI_PATH),
               {QStringLiteral("--local-port"), QString::number(localPort), QStringLiteral("listen")});

@@ -46,6 +46,16 @@ QByteArray chaseStep(int channel, bool on)
     return bytes;
 }
 
+// A script read from standard input, sent to 127.0.0.2 at the sink's port.
+QStringList scriptFromInputTo(const LoopbackSink &sink, const QString &option)
+{
+    return {QStringLiteral("--udp"),        QStringLiteral("127.0.0.2"),
+            QStringLiteral("--udp-port"),   QString::number(sink.port()),
+            QStringLiteral("--local-port"), QStringLiteral("0"),
+            option,                         QStringLiteral("--script"),
+            QStringLiteral("-")};
+}
+
 enum class After
 {
     BlinkEnd,     // the last datagram is the blink's end set
@@ -209,12 +219,8 @@ void tst_CliSignals::stopIsHeardWhileOutputIsNotRead()
 
 void tst_CliSignals::listenEndsWhenItsOutputIsGone()
 {
-    quint16 localPort = 0;
-    {
-        QUdpSocket free;
-        QVERIFY(free.bind(QHostAddress::AnyIPv4, 0));
-        localPort = free.localPort();
-    }
+    const quint16 localPort = freeUdpPort();
+    QVERIFY(localPort != 0);
     // The time limit only ends a listen that would otherwise run on.
     QProcess bash;
     bash.start(QStringLiteral("bash"),
@@ -285,10 +291,7 @@ void tst_CliSignals::stopWhileAnInputIsAwaited()
 void tst_CliSignals::scriptFromPipeRunsEachLineAsItArrives()
 {
     LoopbackSink sink;
-    CliProcess cli({QStringLiteral("--udp"), QStringLiteral("127.0.0.2"),
-                    QStringLiteral("--udp-port"), QString::number(sink.port()),
-                    QStringLiteral("--local-port"), QStringLiteral("0"), QStringLiteral("--json"),
-                    QStringLiteral("--script"), QStringLiteral("-")});
+    CliProcess cli(scriptFromInputTo(sink, QStringLiteral("--json")));
     cli.process().write("comform\n");
     QVERIFY(cli.process().waitForBytesWritten(5000));
     // The first line goes out while the input is still open, and its result can be read.
@@ -308,10 +311,7 @@ void tst_CliSignals::scriptFromPipeRunsEachLineAsItArrives()
 void tst_CliSignals::stopBetweenScriptLinesNamesTheLineAwaited()
 {
     LoopbackSink sink;
-    CliProcess cli({QStringLiteral("--udp"), QStringLiteral("127.0.0.2"),
-                    QStringLiteral("--udp-port"), QString::number(sink.port()),
-                    QStringLiteral("--local-port"), QStringLiteral("0"), QStringLiteral("--quiet"),
-                    QStringLiteral("--script"), QStringLiteral("-")});
+    CliProcess cli(scriptFromInputTo(sink, QStringLiteral("--quiet")));
     cli.process().write("comform\n# then the pipe stays open\n");
     QVERIFY(cli.process().waitForBytesWritten(5000));
     QCOMPARE(sink.receive(1).size(), 1);
