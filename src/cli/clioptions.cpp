@@ -192,6 +192,12 @@ ParsedCli parseCli(const QStringList &arguments)
     }
 
     CliOptions &options = parsed.options;
+    // The targets would read standard input to its end, and leave the script nothing.
+    const QString standardInput = QStringLiteral("-");
+    if (parser.value(QStringLiteral("script")) == standardInput &&
+        parser.values(QStringLiteral("targets")).contains(standardInput))
+        return usageError(QStringLiteral("--targets - and --script - cannot both read standard "
+                                         "input"));
     try {
         if (parser.isSet(QStringLiteral("serial"))) {
             options.links.serial = serialSettings(parser);

@@ -307,6 +307,9 @@ void tst_Cli::badInputSendsNothing_data()
     QTest::newRow("pages from a file that cannot be read")
         << QStringList{s("pages"), s("/proc/self/mem"), s("--max-page"), s("1")} << 2
         << s("FILE: /proc/self/mem: Input/output error");
+    QTest::newRow("targets and script both from standard input")
+        << QStringList{s("--targets"), s("-"), s("--script"), s("-")} << 2
+        << s("--targets - and --script - cannot both read standard input");
     QTest::newRow("1.5 stop bits, refused before the port is tried")
         << QStringList{s("--serial"), s("/nonexistent"), s("--stop-bits"), s("1.5"),
                        s("comform")}
