@@ -113,8 +113,8 @@ QString programHelp(const QCommandLineParser &parser)
                  QStringLiteral("Usage: kseries-cli [options] COMMAND [ARGS]"));
     return help + QStringLiteral("\nCommands (each takes --help):\n") + commandSummary() +
            QStringLiteral("\nExit status: 0 done; 1 a send, a script line or the output failed; "
-                          "2 usage error, nothing sent;\n3 no reply (--expect-reply); 130 and "
-                          "143 stopped by SIGINT and SIGTERM.\n");
+                          "2 usage error, nothing sent;\n3 no reply (--expect-reply); 130, 143 "
+                          "and 129 stopped by SIGINT, SIGTERM and SIGHUP.\n");
 }
 
 } // namespace
@@ -192,6 +192,12 @@ ParsedCli parseCli(const QStringList &arguments)
     }
 
     CliOptions &options = parsed.options;
+    // The targets would read standard input to its end, and leave the script nothing.
+    const QString standardInput = QStringLiteral("-");
+    if (parser.value(QStringLiteral("script")) == standardInput &&
+        parser.values(QStringLiteral("targets")).contains(standardInput))
+        return usageError(QStringLiteral("--targets - and --script - cannot both read standard "
+                                         "input"));
     try {
         if (parser.isSet(QStringLiteral("serial"))) {
             options.links.serial = serialSettings(parser);

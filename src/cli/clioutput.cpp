@@ -1,22 +1,44 @@
 #include "clioutput.h"
 
 #include "conversion.h"
+#include "stopsignals.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
 
-// False with errno set when the bytes could not all be written.
+// How long a reader may leave a full pipe unread once a stop signal has come.
+constexpr int StopGraceMs = 1000;
+
+// Once a stop signal has come, whether `fd` takes bytes within the grace; else errno is set.
+bool writableWhileStopping(int fd)
+{
+    pollfd ready{fd, POLLOUT, 0};
+    int result;
+    do
+        result = ::poll(&ready, 1, StopGraceMs);
+    while (result < 0 && errno == EINTR);
+    if (result == 0)
+        errno = ETIMEDOUT;
+    return result > 0;
+}
+
+// False with errno set when the bytes could not all be written. A reader that does not read
+// would keep a blocked write, and with it the program, from hearing a stop signal: after one,
+// a write waits only so long.
 bool writeAll(int fd, const QByteArray &bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
+        if (StopSignals::pending() != 0 && !writableWhileStopping(fd))
+            return false;
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0) {
             if (errno == EINTR)
@@ -103,5 +125,8 @@ void CliOutput::writeOut(const QByteArray &bytes)
     if (!m_outputError.isEmpty())
         return;
     if (!writeAll(STDOUT_FILENO, bytes))
-        m_outputError = QString::fromLocal8Bit(std::strerror(errno));
+        m_outputError = errno == ETIMEDOUT
+                            ? QStringLiteral("full, and not read within %1 ms of the stop signal")
+                                  .arg(StopGraceMs)
+                            : QString::fromLocal8Bit(std::strerror(errno));
 }

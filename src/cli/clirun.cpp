@@ -203,10 +203,12 @@ void CliRun::next()
 {
     if (m_done)
         return;
-    if (m_source)
+    if (m_source) {
+        m_job.reset(); // done: a stop from now on is no stop of it
         m_source->requestLine();
-    else
+    } else {
         finish(Success);
+    }
 }
 
 void CliRun::takeLine(int number, const QString &text)
@@ -267,15 +269,18 @@ void CliRun::finishInterrupted()
     if (m_done)
         return;
     const int signal = StopSignals::pending();
-    QString what = m_job ? m_jobName : QStringLiteral("waiting for the next line");
+    QString what = m_job ? where() + m_jobName : QStringLiteral("waiting for the next line");
+    if (!m_job && m_source)
+        what = QStringLiteral("%1: waiting for line %2")
+                   .arg(m_source->fileName())
+                   .arg(m_source->lineNumber() + 1);
     QString how = m_interruptedAt;
     if (m_job) {
         const QString progress = m_job->progress();
         if (!progress.isEmpty())
             how = how.isEmpty() ? progress : how + QStringLiteral("; ") + progress;
     }
-    QString message = QStringLiteral("stopped by %1: %2%3")
-                          .arg(StopSignals::name(signal), where(), what);
+    QString message = QStringLiteral("stopped by %1: %2").arg(StopSignals::name(signal), what);
     if (!how.isEmpty())
         message += QStringLiteral(": ") + how;
     m_output.note(message);
@@ -366,6 +371,9 @@ void CliRun::printReply(QJsonObject event, const QString &line)
     if (m_source)
         event.insert(QStringLiteral("line"), m_line);
     m_output.event(event);
+    // Printing is all listen does: with its output gone (`listen | head -1`), it is done.
+    if (listening && !m_output.outputError().isEmpty())
+        m_job->halt();
 }
 
 void CliRun::collectFailures()

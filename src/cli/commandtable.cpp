@@ -17,6 +17,7 @@
 #include "testframes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 
@@ -151,6 +152,13 @@ QVector<QStringList> readPages(const QString &file, int maxPage, int group)
         throw AppError(QStringLiteral("FILE: %1: %2 bytes is too large for a page store")
                            .arg(quoted(file))
                            .arg(info.size()));
+    // The store reads a file it cannot open or read as empty: every level 0. Sending that to
+    // the controller's pages is no download of the file.
+    QFile readable(file);
+    if (readable.open(QIODevice::ReadOnly))
+        readable.read(MaxPageStoreSize);
+    if (readable.error() != QFileDevice::NoError)
+        throw AppError(QStringLiteral("FILE: %1: %2").arg(quoted(file), readable.errorString()));
     const PageStore store(file);
     QVector<QStringList> pages;
     for (int page = 1; page <= maxPage; ++page) {

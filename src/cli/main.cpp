@@ -8,6 +8,7 @@
 #include "scriptsource.h"
 #include "seriallink.h"
 #include "session.h"
+#include "standardstreams.h"
 #include "stopsignals.h"
 #include "targetlist.h"
 #include "transport.h"
@@ -57,10 +58,19 @@ void openLinks(Session &session, const CliOptions &options, bool udp)
     }
 }
 
+// A stop signal before the first send: while the inputs were read or waited for.
+int stoppedBeforeSending(CliOutput &output)
+{
+    output.note(QStringLiteral("stopped by %1 before anything was sent")
+                    .arg(StopSignals::name(StopSignals::pending())));
+    return 128 + StopSignals::pending();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    holdClosedStandardStreams();
     // A closed pipe on standard output is an output error, reported at the end; the sends
     // go on.
     std::signal(SIGPIPE, SIG_IGN);
@@ -72,11 +82,8 @@ int main(int argc, char *argv[])
 
     const ParsedCli parsed = parseCli(QCoreApplication::arguments());
     CliOutput output(parsed.options.json);
-    if (StopSignals::pending() != 0) {
-        output.note(QStringLiteral("stopped by %1 before anything was sent")
-                        .arg(StopSignals::name(StopSignals::pending())));
-        return 128 + StopSignals::pending();
-    }
+    if (StopSignals::pending() != 0)
+        return stoppedBeforeSending(output);
     switch (parsed.outcome) {
     case ParsedCli::Outcome::Help:
         output.line(parsed.text);
@@ -117,6 +124,9 @@ int main(int argc, char *argv[])
             script = std::make_unique<ScriptSource>(options.script);
         }
     } catch (const AppError &error) {
+        // A named pipe for a script waits for its writer when it is opened.
+        if (StopSignals::pending() != 0)
+            return stoppedBeforeSending(output);
         output.error(error.message());
         return UsageError;
     }

@@ -11,6 +11,8 @@ namespace {
 
 int pipeFds[2] = {-1, -1};
 volatile std::sig_atomic_t caught = 0;
+// A hangup that was ignored when the program started (nohup) stays ignored.
+volatile std::sig_atomic_t hangupHeard = 0;
 
 extern "C" void noteStop(int signal)
 {
@@ -23,6 +25,8 @@ extern "C" void noteStop(int signal)
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    if (hangupHeard)
+        ::sigaction(SIGHUP, &action, nullptr);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], &byte, 1);
     errno = savedErrno;
@@ -36,6 +40,14 @@ void setHandler(void (*handler)(int), int flags = 0)
     action.sa_flags = flags;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    if (hangupHeard)
+        ::sigaction(SIGHUP, &action, nullptr);
+}
+
+bool ignoredAtStart(int signal)
+{
+    struct sigaction current = {};
+    return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 } // namespace
@@ -46,12 +58,14 @@ StopSignals::StopSignals(SlowCalls slowCalls, QObject *parent) : QObject(parent)
         return; // without the pipe the signals keep their default: the program ends
     m_notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &StopSignals::readPipe);
+    hangupHeard = !ignoredAtStart(SIGHUP);
     setHandler(noteStop, slowCalls == SlowCalls::Restarted ? SA_RESTART : 0);
 }
 
 StopSignals::~StopSignals()
 {
     setHandler(SIG_DFL);
+    hangupHeard = 0;
     delete m_notifier;
     for (int &fd : pipeFds) {
         if (fd >= 0)
@@ -72,6 +86,8 @@ QString StopSignals::name(int signal)
         return QStringLiteral("SIGINT");
     case SIGTERM:
         return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
     default:
         return QStringLiteral("signal %1").arg(signal);
     }

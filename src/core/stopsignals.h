@@ -4,11 +4,12 @@
 
 class QSocketNotifier;
 
-// Ctrl-C (SIGINT) and SIGTERM ask the work in progress to stop. The handler only notes the
-// signal and writes a byte into a pipe: the sender reads the note between two writes (so a
-// long send stops at once, whatever the event loop is doing), and the event loop reads the
-// pipe and emits stopRequested(). After the first signal both go back to their default, so a
-// second one ends the program at once, as a user pressing Ctrl-C twice expects.
+// Ctrl-C (SIGINT), SIGTERM and a closed terminal (SIGHUP, unless started ignoring it, as
+// under nohup) ask the work in progress to stop. The handler only notes the signal and writes
+// a byte into a pipe: the sender reads the note between two writes (so a long send stops at
+// once, whatever the event loop is doing), and the event loop reads the pipe and emits
+// stopRequested(). After the first signal they all go back to their default, so a second one
+// ends the program at once, as a user pressing Ctrl-C twice expects.
 class StopSignals : public QObject
 {
     Q_OBJECT
@@ -27,7 +28,7 @@ public:
 
     // The signal that asked to stop, 0 while none has; safe to ask at any moment.
     static int pending();
-    // "SIGINT", "SIGTERM".
+    // "SIGINT", "SIGTERM", "SIGHUP".
     static QString name(int signal);
 
 Q_SIGNALS:

@@ -1,12 +1,16 @@
 #include "headlessprinter.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace sim {
 
-void printLine(std::FILE *stream, const QString &line)
+bool printLine(std::FILE *stream, const QString &line)
 {
     const QByteArray bytes = (line + u'\n').toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const bool written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) ==
+                         std::size_t(bytes.size());
+    return std::fflush(stream) == 0 && written;
 }
 
 void printNews(std::FILE *stream, const QString &text)
@@ -17,8 +21,12 @@ void printNews(std::FILE *stream, const QString &text)
 HeadlessPrinter::HeadlessPrinter(Simulator &simulator, std::FILE *stream, QObject *parent)
     : QObject(parent), m_stream(stream)
 {
-    connect(&simulator, &Simulator::received, this,
-            [this](const Reception &reception) { printLine(m_stream, receptionText(reception)); });
+    connect(&simulator, &Simulator::received, this, [this](const Reception &reception) {
+        if (m_failed || printLine(m_stream, receptionText(reception)))
+            return;
+        m_failed = true;
+        Q_EMIT outputFailed(QString::fromLocal8Bit(std::strerror(errno)));
+    });
 }
 
 } // namespace sim

@@ -6,6 +6,7 @@
 #include "simoptions.h"
 #include "simulator.h"
 #include "simwindow.h"
+#include "standardstreams.h"
 
 #include <QApplication>
 #include <cstring>
@@ -36,6 +37,7 @@ bool displayAvailable()
 
 int main(int argc, char *argv[])
 {
+    holdClosedStandardStreams();
     const bool window = wantsWindow(argc, argv);
     if (window && !displayAvailable()) {
         sim::printNews(stderr,
@@ -51,13 +53,14 @@ int main(int argc, char *argv[])
 
     const sim::ParsedOptions parsed = sim::parseSimOptions(QCoreApplication::arguments());
     if (parsed.helpRequested) {
-        sim::printLine(stdout, sim::simHelpText().trimmed());
-        return 0;
+        return sim::printLine(stdout, sim::simHelpText().trimmed()) ? 0 : 1;
     }
     if (parsed.versionRequested) {
-        sim::printLine(stdout, QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
-                                                           QCoreApplication::applicationVersion()));
-        return 0;
+        return sim::printLine(stdout,
+                              QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
+                                                          QCoreApplication::applicationVersion()))
+                   ? 0
+                   : 1;
     }
     if (!parsed.error.isEmpty()) {
         sim::printNews(stderr, parsed.error + QStringLiteral(" (see --help)"));
@@ -70,10 +73,19 @@ int main(int argc, char *argv[])
                      [](const QString &text) { sim::printNews(stderr, text); });
     std::unique_ptr<sim::HeadlessPrinter> printer;
     std::unique_ptr<sim::SimWindow> simWindow;
-    if (options.headless)
+    if (options.headless) {
         printer = std::make_unique<sim::HeadlessPrinter>(simulator, stdout);
-    else
+        // Printing the frames is all a headless simulator is for.
+        QObject::connect(printer.get(), &sim::HeadlessPrinter::outputFailed,
+                         [](const QString &reason) {
+                             sim::printNews(stderr, QStringLiteral("standard output: %1: the "
+                                                                   "frames cannot be printed")
+                                                        .arg(reason));
+                             QCoreApplication::exit(1);
+                         });
+    } else {
         simWindow = std::make_unique<sim::SimWindow>(simulator);
+    }
 
     try {
         sim::startLinks(simulator, options);

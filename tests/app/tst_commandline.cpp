@@ -155,6 +155,7 @@ void tst_CommandLine::signalEndsAsClosingDoes_data()
     QTest::addColumn<bool>("errorsRead"); // false: standard error a pipe nobody reads any more
     QTest::newRow("Ctrl-C") << int(SIGINT) << QStringLiteral("SIGINT") << true;
     QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM") << true;
+    QTest::newRow("terminal closed") << int(SIGHUP) << QStringLiteral("SIGHUP") << true;
     // `kseries 2>&1 | grep ...` whose grep has ended: the last words cannot kill it.
     QTest::newRow("SIGTERM, standard error's reader gone")
         << int(SIGTERM) << QStringLiteral("SIGTERM") << false;

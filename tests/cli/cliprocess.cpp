@@ -95,6 +95,12 @@ CliResult CliProcess::finish(int timeoutMs)
     return resultOf(m_process, ended);
 }
 
+quint16 freeUdpPort()
+{
+    QUdpSocket free;
+    return free.bind(QHostAddress::AnyIPv4, 0) ? free.localPort() : 0;
+}
+
 QString writeTargets(const QString &dir, int count)
 {
     const QString fileName = dir + QStringLiteral("/targets-%1.txt").arg(count);

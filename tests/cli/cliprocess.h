@@ -64,5 +64,8 @@ private:
     QProcess m_process;
 };
 
+// A UDP port that was free a moment ago (0 when none could be bound), for a program to bind.
+quint16 freeUdpPort();
+
 // A file of `count` loopback targets 127.0.x.y from 127.0.0.2 on, in `dir`.
 QString writeTargets(const QString &dir, int count);

@@ -303,6 +303,13 @@ void tst_Cli::badInputSendsNothing_data()
     QTest::newRow("pages from a device")
         << QStringList{s("pages"), s("/dev/zero"), s("--max-page"), s("1")} << 2
         << s("FILE: /dev/zero: not a regular file");
+    // A file that opens but cannot be read, even by root: not a store of zero levels.
+    QTest::newRow("pages from a file that cannot be read")
+        << QStringList{s("pages"), s("/proc/self/mem"), s("--max-page"), s("1")} << 2
+        << s("FILE: /proc/self/mem: Input/output error");
+    QTest::newRow("targets and script both from standard input")
+        << QStringList{s("--targets"), s("-"), s("--script"), s("-")} << 2
+        << s("--targets - and --script - cannot both read standard input");
     QTest::newRow("1.5 stop bits, refused before the port is tried")
         << QStringList{s("--serial"), s("/nonexistent"), s("--stop-bits"), s("1.5"),
                        s("comform")}
@@ -447,12 +454,8 @@ void tst_Cli::listenPrintsAndEndsOnSigterm()
     // No target is needed to listen: the UDP local port is enough.
     QUdpSocket probe;
     QVERIFY(probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    quint16 localPort = 0;
-    {
-        QUdpSocket free;
-        QVERIFY(free.bind(QHostAddress::AnyIPv4, 0));
-        localPort = free.localPort();
-    }
+    const quint16 localPort = freeUdpPort();
+    QVERIFY(localPort != 0);
     QProcess cli;
     cli.start(QStringLiteral(KSERIES_CLI_PATH),
               {QStringLiteral("--local-port"), QString::number(localPort), QStringLiteral("listen")});

@@ -3,10 +3,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-// Ctrl-C and SIGTERM in the middle of kseries-cli's work, closed and full outputs, and
+// Ctrl-C, SIGTERM and SIGHUP in the middle of kseries-cli's work, closed and full streams, and
 // inputs that trickle or never end: what goes out, what is said, and the exit status.
 class tst_CliSignals : public QObject
 {
@@ -15,9 +19,14 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void stopEndsTheWorkAsItsKindEnds_data();
     void stopEndsTheWorkAsItsKindEnds();
-    void closedOrFullOutputFinishesTheSends_data();
-    void closedOrFullOutputFinishesTheSends();
+    void closedOrFullStreams_data();
+    void closedOrFullStreams();
+    void stopIsHeardWhileOutputIsNotRead();
+    void listenEndsWhenItsOutputIsGone();
+    void stopWhileAnInputIsAwaited_data();
+    void stopWhileAnInputIsAwaited();
     void scriptFromPipeRunsEachLineAsItArrives();
+    void stopBetweenScriptLinesNamesTheLineAwaited();
     void endlessInputIsRefused_data();
     void endlessInputIsRefused();
 
@@ -35,6 +44,16 @@ QByteArray chaseStep(int channel, bool on)
     bytes[4] = char(1 << (channel - 1));
     bytes[10] = on ? char(0xFF) : char(0);
     return bytes;
+}
+
+// A script read from standard input, sent to 127.0.0.2 at the sink's port.
+QStringList scriptFromInputTo(const LoopbackSink &sink, const QString &option)
+{
+    return {QStringLiteral("--udp"),        QStringLiteral("127.0.0.2"),
+            QStringLiteral("--udp-port"),   QString::number(sink.port()),
+            QStringLiteral("--local-port"), QStringLiteral("0"),
+            option,                         QStringLiteral("--script"),
+            QStringLiteral("-")};
 }
 
 enum class After
@@ -64,6 +83,11 @@ void tst_CliSignals::stopEndsTheWorkAsItsKindEnds_data()
                        s("1000")}
         << 1 << SIGTERM << 3 << 2001 << After::BlinkEnd
         << s("stopped by SIGTERM: blink: * of 1000 cycles run; the end set was sent");
+    QTest::newRow("blink, SIGHUP: the terminal closed")
+        << QStringList{s("blink"), s("--hold1"), s("30"), s("--hold2"), s("30"), s("--repeat"),
+                       s("1000")}
+        << 1 << SIGHUP << 3 << 2001 << After::BlinkEnd
+        << s("stopped by SIGHUP: blink: * of 1000 cycles run; the end set was sent");
     QTest::newRow("chase, SIGINT during an on pass")
         << QStringList{s("chase"), s("--interval"), s("20"), s("--cycles"), s("1000")} << 1
         << SIGINT << 3 << 16000 << After::ChaseOffPass << s("stopped by SIGINT: chase: ");
@@ -127,7 +151,7 @@ void tst_CliSignals::stopEndsTheWorkAsItsKindEnds()
     }
 }
 
-void tst_CliSignals::closedOrFullOutputFinishesTheSends_data()
+void tst_CliSignals::closedOrFullStreams_data()
 {
     QTest::addColumn<QString>("shell"); // $0 is kseries-cli, $1 the sink's port
     QTest::addColumn<int>("datagrams");
@@ -140,9 +164,18 @@ void tst_CliSignals::closedOrFullOutputFinishesTheSends_data()
         << QStringLiteral("\"$0\" --udp 127.0.0.2 --udp-port \"$1\" --dry-run sweep --channels 1 "
                           ">/dev/full")
         << 0 << QStringLiteral("standard output: No space left on device");
+    // A closed standard stream is not a descriptor for the next socket or pipe to take.
+    QTest::newRow("closed standard output")
+        << QStringLiteral("\"$0\" --udp 127.0.0.2 --udp-port \"$1\" --local-port 0 sweep "
+                          "--channels 1 >&-")
+        << 256 << QStringLiteral("standard output: Bad file descriptor");
+    QTest::newRow("script from a closed standard input")
+        << QStringLiteral("\"$0\" --udp 127.0.0.2 --udp-port \"$1\" --local-port 0 --script - "
+                          "<&-")
+        << 0 << QStringLiteral("-: Bad file descriptor");
 }
 
-void tst_CliSignals::closedOrFullOutputFinishesTheSends()
+void tst_CliSignals::closedOrFullStreams()
 {
     QFETCH(QString, shell);
     QFETCH(int, datagrams);
@@ -156,17 +189,109 @@ void tst_CliSignals::closedOrFullOutputFinishesTheSends()
     const QString err = QString::fromLocal8Bit(bash.readAllStandardError());
     QCOMPARE(bash.exitCode(), 1);
     QVERIFY2(err.contains(said), qPrintable(err));
-    // Every frame went out, the printing stopped.
+    // Every frame went out, the printing stopped; or nothing could be read, so nothing went.
     QCOMPARE(sink.settle(datagrams ? 300 : 100).size(), datagrams);
+}
+
+void tst_CliSignals::stopIsHeardWhileOutputIsNotRead()
+{
+    // Standard output a pipe whose reader never reads: the writes block once it is full.
+    const QString shell = QStringLiteral(
+        "exec 3> >(exec sleep 30); reader=$!\n"
+        "\"$0\" --udp 127.0.0.2 --dry-run sweep --passes 100000 --channels 1 >&3 & cli=$!\n"
+        "exec 3>&-\n"
+        "(sleep 10; kill -KILL $cli) 2>/dev/null & watchdog=$!\n"
+        "sleep 0.5; kill -TERM $cli; wait $cli; status=$?\n"
+        "kill $watchdog $reader; echo \"status $status\"");
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), shell, QStringLiteral(KSERIES_CLI_PATH)});
+    QVERIFY(bash.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(bash.readAllStandardError());
+    QCOMPARE(QString::fromLocal8Bit(bash.readAllStandardOutput()).trimmed(),
+             QStringLiteral("status 143"));
+    QVERIFY2(err.contains(QLatin1String("stopped by SIGTERM: sweep: pass ")),
+             qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("standard output: full, and not read within 1000 ms of "
+                                        "the stop signal")),
+             qPrintable(err));
+}
+
+void tst_CliSignals::listenEndsWhenItsOutputIsGone()
+{
+    const quint16 localPort = freeUdpPort();
+    QVERIFY(localPort != 0);
+    // The time limit only ends a listen that would otherwise run on.
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"),
+                QStringLiteral("timeout 8 \"$0\" --local-port \"$1\" listen | head -1 "
+                               ">/dev/null; echo \"${PIPESTATUS[0]}\""),
+                QStringLiteral(KSERIES_CLI_PATH), QString::number(localPort)});
+    QVERIFY(bash.waitForStarted());
+    QUdpSocket controller;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            controller.writeDatagram(QByteArray::fromHex("0601"), QHostAddress::LocalHost,
+                                     localPort);
+            return bash.waitForFinished(50);
+        },
+        15000));
+    const QString err = QString::fromLocal8Bit(bash.readAllStandardError());
+    QCOMPARE(QString::fromLocal8Bit(bash.readAllStandardOutput()).trimmed(), QStringLiteral("1"));
+    QVERIFY2(err.contains(QLatin1String("standard output: Broken pipe")), qPrintable(err));
+}
+
+void tst_CliSignals::stopWhileAnInputIsAwaited_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FIFO stands for the named pipe
+    QTest::addColumn<bool>("writerOpen");       // else opening the pipe waits for a writer
+    QTest::addColumn<int>("signal");
+    const auto s = [](const char *text) { return QString::fromLatin1(text); };
+    QTest::newRow("--script, a named pipe nobody opens")
+        << QStringList{s("--udp"), s("127.0.0.2"), s("--script"), s("FIFO")} << false << SIGTERM;
+    QTest::newRow("--targets, a named pipe never written")
+        << QStringList{s("--targets"), s("FIFO"), s("comform")} << true << SIGINT;
+}
+
+void tst_CliSignals::stopWhileAnInputIsAwaited()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, writerOpen);
+    QFETCH(int, signal);
+    const QString fifo = m_dir.filePath(QStringLiteral("input%1").arg(writerOpen));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Read and write: holds a writer without waiting for a reader.
+    const int writer = writerOpen ? ::open(QFile::encodeName(fifo).constData(), O_RDWR) : -1;
+    LoopbackSink sink;
+    arguments.replaceInStrings(QStringLiteral("FIFO"), fifo);
+    CliProcess cli(QStringList{QStringLiteral("--udp-port"), QString::number(sink.port()),
+                               QStringLiteral("--local-port"), QStringLiteral("0")} +
+                   arguments);
+    // Until it waits in the pipe's open or read.
+    const QString wchan = QStringLiteral("/proc/%1/wchan").arg(cli.process().processId());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            QFile file(wchan);
+            const QByteArray in = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return in.contains("partner") || in.contains("pipe_read");
+        },
+        10000));
+    cli.signal(signal);
+    const CliResult result = cli.finish();
+    if (writer >= 0)
+        ::close(writer);
+    QCOMPARE(result.exitCode, 128 + signal);
+    QVERIFY2(result.err.contains(QStringLiteral("stopped by %1 before anything was sent")
+                                     .arg(QLatin1String(signal == SIGINT ? "SIGINT" : "SIGTERM"))),
+             qPrintable(result.err));
+    QCOMPARE(sink.settle(100).size(), 0);
 }
 
 void tst_CliSignals::scriptFromPipeRunsEachLineAsItArrives()
 {
     LoopbackSink sink;
-    CliProcess cli({QStringLiteral("--udp"), QStringLiteral("127.0.0.2"),
-                    QStringLiteral("--udp-port"), QString::number(sink.port()),
-                    QStringLiteral("--local-port"), QStringLiteral("0"), QStringLiteral("--json"),
-                    QStringLiteral("--script"), QStringLiteral("-")});
+    CliProcess cli(scriptFromInputTo(sink, QStringLiteral("--json")));
     cli.process().write("comform\n");
     QVERIFY(cli.process().waitForBytesWritten(5000));
     // The first line goes out while the input is still open, and its result can be read.
@@ -181,6 +306,23 @@ void tst_CliSignals::scriptFromPipeRunsEachLineAsItArrives()
     const CliResult result = cli.finish();
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(sink.received().at(1).data, QByteArray::fromHex("010001340104"));
+}
+
+void tst_CliSignals::stopBetweenScriptLinesNamesTheLineAwaited()
+{
+    LoopbackSink sink;
+    CliProcess cli(scriptFromInputTo(sink, QStringLiteral("--quiet")));
+    cli.process().write("comform\n# then the pipe stays open\n");
+    QVERIFY(cli.process().waitForBytesWritten(5000));
+    QCOMPARE(sink.receive(1).size(), 1);
+    QTest::qWait(100); // the comment is read too
+    cli.signal(SIGTERM);
+    const CliResult result = cli.finish();
+    QCOMPARE(result.exitCode, 128 + SIGTERM);
+    // The finished comform is not what the signal stopped.
+    QCOMPARE(result.err.trimmed(),
+             QStringLiteral("kseries-cli: stopped by SIGTERM: -: waiting for line 3"));
+    QCOMPARE(sink.settle(100).size(), 1);
 }
 
 void tst_CliSignals::endlessInputIsRefused_data()
