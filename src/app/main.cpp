@@ -7,6 +7,7 @@
 #include "seriallink.h"
 #include "serialsettingsstore.h"
 #include "session.h"
+#include "standardstreams.h"
 #include "stopsignals.h"
 #include "tform1.h"
 
@@ -34,6 +35,7 @@ void print(std::FILE *stream, const QString &text)
 
 int main(int argc, char *argv[])
 {
+    holdClosedStandardStreams();
     setProgramNames(QStringLiteral("kseries"));
     const QStringList arguments = argumentList(argc, argv);
     switch (CommandLine::beforeApplication(arguments).request) {

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void displayThatIsGone();
     void signalEndsAsClosingDoes_data();
     void signalEndsAsClosingDoes();
+    void closedStandardStreamsStayClosed();
 };
 
 namespace {
@@ -197,6 +198,38 @@ void tst_CommandLine::signalEndsAsClosingDoes()
     QVERIFY2(process.exitCode() == 128 + signal, qPrintable(err));
     if (errorsRead)
         QVERIFY2(err.endsWith(QStringLiteral("kseries: ended by %1\n").arg(name)), qPrintable(err));
+}
+
+// Started with its standard streams closed (`kseries <&- >&- 2>&-`), the window's descriptors
+// (the display's connection, sockets, the event loop's own) must not take their numbers, or a
+// warning would be written into them.
+void tst_CommandLine::closedStandardStreamsStayClosed()
+{
+    QTemporaryDir settings;
+    QVERIFY(settings.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] {
+        ::close(STDIN_FILENO);
+        ::close(STDOUT_FILENO);
+        ::close(STDERR_FILENO);
+    });
+    process.start(QStringLiteral(KSERIES_PROGRAM), {});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(catches(process.processId(), SIGTERM), 30000);
+    for (int fd = 0; fd <= 2; ++fd) {
+        const QString held = QFile::symLinkTarget(
+            QStringLiteral("/proc/%1/fd/%2").arg(process.processId()).arg(fd));
+        QVERIFY2(held == QStringLiteral("/dev/null"),
+                 qPrintable(QStringLiteral("descriptor %1 is %2").arg(fd).arg(held)));
+    }
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + SIGTERM);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
