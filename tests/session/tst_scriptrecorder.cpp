@@ -1,13 +1,18 @@
 #include "commandsends.h"
+#include "conversion.h"
 #include "frames.h"
 #include "paramrequests.h"
 #include "scriptrecorder.h"
 #include "testframes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 // The script the recorder writes for what the window sends: a command where kseries-cli has
 // one that sends exactly the same bytes, raw otherwise; waits for the pauses that matter;
@@ -22,6 +27,7 @@ private Q_SLOTS:
     void waitsAndSequences();
     void sweepAsItsCommand();
     void aFailedWriteStopsTheRecording();
+    void aFailedStartKeepsTheScriptThere();
 
 private:
     QStringList recorded() const;
@@ -236,6 +242,48 @@ void tst_ScriptRecorder::aFailedWriteStopsTheRecording()
     // The sends go on: a send while stopped writes nothing and says nothing.
     recorder.recordSend(CommandSends::comForm().group, SendKind::Command);
     QCOMPARE(failed.size(), 1);
+}
+
+// A recording that cannot write its header (a file-size limit of a few bytes stands for a
+// full disk) leaves the script already in the file as it was, and does not start.
+void tst_ScriptRecorder::aFailedStartKeepsTheScriptThere()
+{
+    const QString fileName = m_dir.filePath(QStringLiteral("setup.txt"));
+    const QByteArray before = "# recorded yesterday\ncomform\nonoff 1,2\n";
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+    ScriptRecorder recorder;
+    QSignalSpy changed(&recorder, &ScriptRecorder::recordingChanged);
+    QString error;
+    {
+        struct rlimit limit = {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const struct rlimit usual = limit;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a kill
+        limit.rlim_cur = 8;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &usual);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+        try {
+            recorder.start(fileName, {QStringLiteral("A kseries-cli script, recorded today.")});
+        } catch (const AppError &e) {
+            error = e.message();
+        }
+    }
+    QVERIFY2(error.contains(fileName), qPrintable(error));
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(changed.size(), 0);
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    // Nothing of the new one is left beside it.
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("setup*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("setup.txt")});
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptRecorder)
