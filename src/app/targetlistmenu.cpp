@@ -25,12 +25,13 @@ TargetListMenu::TargetListMenu(Session &session, QListView *list, QWidget *windo
 {
     m_save->setObjectName(QStringLiteral("SaveTargets"));
     m_load->setObjectName(QStringLiteral("LoadTargets"));
-    m_save->setShortcut(QKeySequence::Save);
-    m_load->setShortcut(QKeySequence::Open);
+    m_save->setShortcuts(QKeySequence::Save);
+    m_load->setShortcuts(QKeySequence::Open);
     for (QAction *action : {m_save, m_load}) {
         action->setShortcutContext(Qt::WindowShortcut);
         action->setShortcutVisibleInContextMenu(true);
         window->addAction(action);
+        list->addAction(action); // where a screen reader finds them
     }
     session.connectHandler(m_save, &QAction::triggered, this, [this] { saveTargets(); });
     session.connectHandler(m_load, &QAction::triggered, this, [this] { loadTargets(); });

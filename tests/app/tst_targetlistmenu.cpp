@@ -3,6 +3,8 @@
 #include "targetlist.h"
 #include "targetlistmenu.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -18,7 +20,8 @@
 
 // "Save Targets..." and "Load Targets..." of the main window's target list: the --targets
 // format of kseries-cli, a bad file refused whole, no address twice, the last file remembered,
-// and both reached from the list's menu (also while "IP ALL" disables it) and from the keys.
+// and both reached from the list's menu (also while "IP ALL" disables it), from the keys and
+// as actions of the list.
 class tst_TargetListMenu : public QObject
 {
     Q_OBJECT
@@ -122,16 +125,18 @@ void tst_TargetListMenu::badFileAddsNothing()
 void tst_TargetListMenu::reachedFromTheMenuAndTheKeys_data()
 {
     QTest::addColumn<bool>("ipAll");
-    QTest::addColumn<bool>("byKey");
-    QTest::newRow("menu of the disabled list (IP ALL)") << true << false;
-    QTest::newRow("menu of the list") << false << false;
-    QTest::newRow("Ctrl+O") << true << true;
+    QTest::addColumn<QString>("way"); // "menu", "key" or a screen reader's "action"
+    QTest::newRow("menu of the disabled list (IP ALL)") << true << "menu";
+    QTest::newRow("menu of the list") << false << "menu";
+    QTest::newRow("Ctrl+O") << true << "key";
+    QTest::newRow("action of the disabled list (IP ALL)") << true << "action";
+    QTest::newRow("action of the list") << false << "action";
 }
 
 void tst_TargetListMenu::reachedFromTheMenuAndTheKeys()
 {
     QFETCH(bool, ipAll);
-    QFETCH(bool, byKey);
+    QFETCH(QString, way);
     const QString fileName = write("two.txt", "127.0.0.2\n127.0.0.3\n");
     bench->form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&bench->form()));
@@ -169,8 +174,20 @@ void tst_TargetListMenu::reachedFromTheMenuAndTheKeys()
         }
     });
     answer.start(20);
-    if (byKey) {
+    if (way == QLatin1String("key")) {
         QTest::keyClick(&bench->form(), Qt::Key_O, Qt::ControlModifier);
+    } else if (way == QLatin1String("action")) {
+        // As the list's own actions, named as in the menu, with the keys the menu shows.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
+        QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QStringLiteral("Save Targets")));
+        QVERIFY(actions->actionNames().contains(QStringLiteral("Load Targets")));
+        QCOMPARE(actions->keyBindingsForAction(QStringLiteral("Save Targets")).value(0),
+                 QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText));
+        QCOMPARE(actions->keyBindingsForAction(QStringLiteral("Load Targets")).value(0),
+                 QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText));
+        actions->doAction(QStringLiteral("Load Targets"));
     } else {
         const QPoint pos = list->viewport()->rect().center();
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
@@ -178,7 +195,7 @@ void tst_TargetListMenu::reachedFromTheMenuAndTheKeys()
     }
     QTRY_COMPARE(listed(), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}));
     QCOMPARE(dialogTitle, QStringLiteral("Load Targets"));
-    if (!byKey)
+    if (way == QLatin1String("menu"))
         QCOMPARE(menuEntries, (QStringList{QStringLiteral("Save Targets...\tCtrl+S"),
                                            QStringLiteral("Load Targets...\tCtrl+O")}));
 }
