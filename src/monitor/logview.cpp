@@ -262,8 +262,10 @@ void LogView::takeIn()
     if (arrived)
         wrapNewText();
     updateScrollBar(arrived && following());
-    if (arrived && m_followsEnd && !following())
+    if (arrived && m_followsEnd && !following()) {
         m_hold->textTakenIn();
+        announceState();
+    }
     if (dropped || !arrived || openRow < 0) {
         viewport()->update();
     } else {
@@ -371,6 +373,30 @@ void LogView::announceNewText()
         QAccessible::updateAccessibility(&event);
     }
     m_announced = end;
+}
+
+QString LogView::stateDescription() const
+{
+    QString text;
+    if (m_followsEnd) {
+        const QString waiting = m_hold->waiting();
+        text = following()         ? QStringLiteral("Following new lines")
+               : waiting.isEmpty() ? QStringLiteral("Holding")
+                                   : QStringLiteral("Holding, ") + waiting;
+    }
+    if (m_timesShown)
+        text += text.isEmpty() ? QStringLiteral("Times shown") : QStringLiteral(", times shown");
+    return text;
+}
+
+void LogView::announceState()
+{
+    const QString now = stateDescription();
+    if (now == m_announcedState)
+        return;
+    m_announcedState = now;
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 qint64 LogView::rowEnd(qsizetype row) const
