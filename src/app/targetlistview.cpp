@@ -20,10 +20,7 @@ public:
 
     bool isValid() const override { return m_view && m_index.isValid(); }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return m_view ? m_view->window()->windowHandle() : nullptr;
-    }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override
     {
         return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
@@ -67,8 +64,9 @@ public:
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
-                                                    : nullptr;
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
     }
 
     QStringList actionNames() const override
@@ -164,8 +162,7 @@ void TargetListView::setModel(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TargetListView::forgetRowAccessibles);
     connect(model, &QAbstractItemModel::rowsMoved, this, &TargetListView::forgetRowAccessibles);
     connect(model, &QAbstractItemModel::modelReset, this, &TargetListView::forgetRowAccessibles);
-    connect(model, &QAbstractItemModel::layoutChanged, this,
-            &TargetListView::forgetRowAccessibles);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &TargetListView::forgetRowAccessibles);
     connect(model, &QAbstractItemModel::dataChanged, this, &TargetListView::checkStatesChanged);
 }
 

@@ -391,6 +391,8 @@ QString LogView::stateDescription() const
 
 void LogView::announceState()
 {
+    if (!QAccessible::isActive())
+        return;
     const QString now = stateDescription();
     if (now == m_announcedState)
         return;

@@ -211,8 +211,8 @@ void tst_AccessibleToggles::targetRowTicksAndUnticks()
     TargetList &targets = bench->session().targets();
     bench->addTarget(QStringLiteral("127.0.0.2"));
     bench->addTarget(QStringLiteral("127.0.0.3"));
-    QAccessibleInterface *list =
-        QAccessible::queryAccessibleInterface(bench->find<QListView>(QStringLiteral("CheckListBox1")));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(
+        bench->find<QListView>(QStringLiteral("CheckListBox1")));
     QVERIFY(list);
     QCOMPARE(list->childCount(), 2);
     const auto row = [list](int index) {
