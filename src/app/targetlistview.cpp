@@ -1,5 +1,6 @@
 #include "targetlistview.h"
 
+#include "accessiblefactory.h"
 #include "actionsaccessible.h"
 
 #include <QAccessible>
@@ -103,13 +104,6 @@ public:
     {
     }
 
-    static QAccessibleInterface *create(const QString &className, QObject *object)
-    {
-        if (className == QLatin1String("TargetListView") && object && object->isWidgetType())
-            return new TargetListAccessible(static_cast<TargetListView *>(object));
-        return nullptr;
-    }
-
     int childCount() const override { return view()->model() ? view()->model()->rowCount() : 0; }
     QAccessibleInterface *child(int index) const override
     {
@@ -139,9 +133,7 @@ private:
 
 TargetListView::TargetListView(QWidget *parent) : QListView(parent)
 {
-    static const bool accessibleInstalled =
-        (QAccessible::installFactory(&TargetListAccessible::create), true);
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleFactory<TargetListView, TargetListAccessible>();
 }
 
 TargetListView::~TargetListView()

@@ -1,5 +1,6 @@
 #include "fileview.h"
 
+#include "accessiblefactory.h"
 #include "actionsaccessible.h"
 #include "rowbreaker.h"
 
@@ -29,13 +30,6 @@ class FileViewAccessible : public ActionsAccessible, public QAccessibleTextInter
 public:
     explicit FileViewAccessible(FileView *view) : ActionsAccessible(view, QAccessible::EditableText)
     {
-    }
-
-    static QAccessibleInterface *create(const QString &className, QObject *object)
-    {
-        if (className == QLatin1String("FileView") && object && object->isWidgetType())
-            return new FileViewAccessible(static_cast<FileView *>(object));
-        return nullptr;
     }
 
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -175,9 +169,7 @@ private:
 
 FileView::FileView(QWidget *parent) : TextBox(parent)
 {
-    static const bool accessibleInstalled =
-        (QAccessible::installFactory(&FileViewAccessible::create), true);
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleFactory<FileView, FileViewAccessible>();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);

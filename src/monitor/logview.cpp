@@ -1,5 +1,6 @@
 #include "logview.h"
 
+#include "accessiblefactory.h"
 #include "findbar.h"
 #include "logfilewriter.h"
 #include "loghold.h"
@@ -151,9 +152,7 @@ private:
 LogView::LogView(QWidget *parent) : TextBox(parent), m_bar(new ScrollBar(this))
 {
     setVerticalScrollBar(m_bar);
-    static const bool accessibleInstalled =
-        (QAccessible::installFactory(&LogViewAccessible::create), true);
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleFactory<LogView, LogViewAccessible>();
 
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

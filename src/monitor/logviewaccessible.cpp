@@ -35,13 +35,6 @@ LogViewAccessible::LogViewAccessible(LogView *view)
 {
 }
 
-QAccessibleInterface *LogViewAccessible::create(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("LogView") && object && object->isWidgetType())
-        return new LogViewAccessible(static_cast<LogView *>(object));
-    return nullptr;
-}
-
 QString LogViewAccessible::spokenText(const TextLog &log, qint64 from, qint64 to)
 {
     from = std::max(from, log.beginPosition());

@@ -18,7 +18,6 @@ class LogViewAccessible : public ActionsAccessible, public QAccessibleTextInterf
 public:
     explicit LogViewAccessible(LogView *view);
 
-    static QAccessibleInterface *create(const QString &className, QObject *object);
     static QString spokenText(const TextLog &log, qint64 from, qint64 to);
 
     void *interface_cast(QAccessible::InterfaceType type) override;

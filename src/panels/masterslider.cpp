@@ -1,5 +1,7 @@
 #include "masterslider.h"
 
+#include "accessiblefactory.h"
+
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
@@ -12,13 +14,6 @@ public:
     explicit MasterSliderAccessible(MasterSlider *slider)
         : QAccessibleWidget(slider, QAccessible::ScrollBar)
     {
-    }
-
-    static QAccessibleInterface *create(const QString &className, QObject *object)
-    {
-        if (className == QLatin1String("MasterSlider") && object && object->isWidgetType())
-            return new MasterSliderAccessible(static_cast<MasterSlider *>(object));
-        return nullptr;
     }
 
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -48,9 +43,7 @@ private:
 
 MasterSlider::MasterSlider(QWidget *parent) : QScrollBar(Qt::Vertical, parent)
 {
-    static const bool accessibleInstalled =
-        (QAccessible::installFactory(&MasterSliderAccessible::create), true);
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleFactory<MasterSlider, MasterSliderAccessible>();
 }
 
 #include "moc_masterslider.cpp"
