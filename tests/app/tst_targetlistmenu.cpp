@@ -32,6 +32,7 @@ private Q_SLOTS:
     void savedListLoadsBack();
     void badFileAddsNothing_data();
     void badFileAddsNothing();
+    void listThatWouldNotLoadIsNotSaved();
     void reachedFromTheMenuAndTheKeys_data();
     void reachedFromTheMenuAndTheKeys();
 
@@ -120,6 +121,27 @@ void tst_TargetListMenu::badFileAddsNothing()
         QVERIFY2(error.message().endsWith(message), qPrintable(error.message()));
     }
     QCOMPARE(listed(), QStringList());
+}
+
+// "IP_ADD" takes any text; a list holding one that is not an address is not saved, since
+// neither "Load Targets..." nor kseries-cli would take the file: the file there stays as it was.
+void tst_TargetListMenu::listThatWouldNotLoadIsNotSaved()
+{
+    const QByteArray before = "127.0.0.9\n";
+    const QString fileName = write("bench.txt", before);
+    bench->addTarget(QStringLiteral("127.0.0.2"));
+    bench->addTarget(QStringLiteral("bay 2"));
+    try {
+        menu().saveTo(fileName);
+        QFAIL("a list that would not load back was saved");
+    } catch (const AppError &error) {
+        QVERIFY2(error.message().contains(fileName) && error.message().contains("'bay 2'"),
+                 qPrintable(error.message()));
+    }
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QVERIFY(QSettings().value(QLatin1String(TargetListMenu::LastFileKey)).isNull());
 }
 
 void tst_TargetListMenu::reachedFromTheMenuAndTheKeys_data()
