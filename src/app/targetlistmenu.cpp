@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QMenu>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -77,10 +78,18 @@ void TargetListMenu::loadFrom(const QString &fileName)
 {
     const QStringList targets = TargetFile::load(fileName); // the whole file is checked first
     TargetList &list = m_session.targets();
+    // Looked up in a set and added at once: a file may hold a million addresses.
+    QSet<QString> listed;
+    for (int row = 0; row < list.count(); ++row)
+        listed.insert(list.text(row));
+    QStringList added;
     for (const QString &target : targets) {
-        if (!list.contains(target))
-            list.append(target);
+        if (!listed.contains(target)) {
+            listed.insert(target);
+            added.append(target);
+        }
     }
+    list.append(added);
     remember(fileName);
 }
 

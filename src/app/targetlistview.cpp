@@ -134,6 +134,7 @@ private:
 TargetListView::TargetListView(QWidget *parent) : QListView(parent)
 {
     installAccessibleFactory<TargetListView, TargetListAccessible>();
+    setUniformItemSizes(true); // a row is an address: a long list is laid out at once
 }
 
 TargetListView::~TargetListView()

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void badFileAddsNothing_data();
     void badFileAddsNothing();
     void listThatWouldNotLoadIsNotSaved();
+    void largeFileLoadsAtOnce();
     void reachedFromTheMenuAndTheKeys_data();
     void reachedFromTheMenuAndTheKeys();
 
@@ -142,6 +144,37 @@ void tst_TargetListMenu::listThatWouldNotLoadIsNotSaved()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     QVERIFY(QSettings().value(QLatin1String(TargetListMenu::LastFileKey)).isNull());
+}
+
+// A fleet of 100,000 addresses (a tenth of what a file may hold) loads in a moment, into a
+// list shown on screen, each address once; the window was held up for about a minute.
+void tst_TargetListMenu::largeFileLoadsAtOnce()
+{
+    QByteArray text;
+    constexpr int Count = 100000;
+    for (int i = 0; i < Count; ++i)
+        text += QStringLiteral("10.%1.%2.%3\n")
+                    .arg(i >> 16)
+                    .arg((i >> 8) & 255)
+                    .arg(i & 255)
+                    .toLatin1();
+    text += "10.0.0.7\n"; // once more
+    const QString fileName = write("fleet.txt", text);
+    bench->addTarget(QStringLiteral("10.0.0.5"));
+    bench->form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bench->form()));
+
+    QElapsedTimer clock;
+    clock.start();
+    menu().loadFrom(fileName);
+    QCoreApplication::processEvents(); // the list lays out what it shows
+    const qint64 took = clock.elapsed();
+    const QStringList texts = listed();
+    QCOMPARE(texts.size(), Count);
+    QCOMPARE(texts.first(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(texts.at(1), QStringLiteral("10.0.0.0"));
+    QCOMPARE(texts.last(), QStringLiteral("10.1.134.159"));
+    QVERIFY2(took < 10000, qPrintable(QStringLiteral("%1 ms").arg(took)));
 }
 
 void tst_TargetListMenu::reachedFromTheMenuAndTheKeys_data()
