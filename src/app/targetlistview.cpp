@@ -187,7 +187,7 @@ void TargetListView::forgetRowAccessibles()
     m_rowIds.clear();
 }
 
-// A check mark set or cleared, by a click, a key, "IP ALL" or "IP_DEL", is heard.
+// A check mark set or cleared, by a click, a key or "IP ALL", is heard.
 void TargetListView::checkStatesChanged(const QModelIndex &from, const QModelIndex &to,
                                         const QList<int> &roles)
 {
