@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QMenu>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -25,12 +26,13 @@ TargetListMenu::TargetListMenu(Session &session, QListView *list, QWidget *windo
 {
     m_save->setObjectName(QStringLiteral("SaveTargets"));
     m_load->setObjectName(QStringLiteral("LoadTargets"));
-    m_save->setShortcut(QKeySequence::Save);
-    m_load->setShortcut(QKeySequence::Open);
+    m_save->setShortcuts(QKeySequence::Save);
+    m_load->setShortcuts(QKeySequence::Open);
     for (QAction *action : {m_save, m_load}) {
         action->setShortcutContext(Qt::WindowShortcut);
         action->setShortcutVisibleInContextMenu(true);
         window->addAction(action);
+        list->addAction(action); // where a screen reader finds them
     }
     session.connectHandler(m_save, &QAction::triggered, this, [this] { saveTargets(); });
     session.connectHandler(m_load, &QAction::triggered, this, [this] { loadTargets(); });
@@ -76,10 +78,18 @@ void TargetListMenu::loadFrom(const QString &fileName)
 {
     const QStringList targets = TargetFile::load(fileName); // the whole file is checked first
     TargetList &list = m_session.targets();
+    // Looked up in a set and added at once: a file may hold a million addresses.
+    QSet<QString> listed;
+    for (int row = 0; row < list.count(); ++row)
+        listed.insert(list.text(row));
+    QStringList added;
     for (const QString &target : targets) {
-        if (!list.contains(target))
-            list.append(target);
+        if (!listed.contains(target)) {
+            listed.insert(target);
+            added.append(target);
+        }
     }
+    list.append(added);
     remember(fileName);
 }
 

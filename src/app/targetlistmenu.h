@@ -10,8 +10,8 @@ class Session;
 // "Save Targets..." and "Load Targets..." of the target list, in the --targets file format
 // of kseries-cli, so a list made at the bench runs on the line and back. The list's context
 // menu offers them, also while "IP ALL" keeps the list disabled, and Ctrl+S and Ctrl+O reach
-// them in the main window (screen readers do not read context menus on this toolkit). The
-// last file used is remembered, not its contents.
+// them in the main window; screen readers, which do not read context menus on this toolkit,
+// find them as actions of the list. The last file used is remembered, not its contents.
 class TargetListMenu : public QObject
 {
     Q_OBJECT

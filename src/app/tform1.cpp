@@ -17,6 +17,7 @@
 #include "session.h"
 #include "targetlist.h"
 #include "targetlistmenu.h"
+#include "targetlistview.h"
 #include "tcplistener.h"
 #include "testsequences.h"
 #include "tform2.h"
@@ -263,8 +264,8 @@ void TForm1::buildTargetSide()
     m_ipAll->setChecked(true);
     m_session.connectHandler(m_ipAll, &QCheckBox::toggled, this, [this] { CheckBox17Click(); });
 
-    m_targetView =
-        named(new QListView(this), QStringLiteral("CheckListBox1"), QStringLiteral("Target list"));
+    m_targetView = named(new TargetListView(this), QStringLiteral("CheckListBox1"),
+                         QStringLiteral("Target list"));
     m_targetView->setModel(&m_session.targets());
     m_targetView->setGeometry(x, 118, inner, 177);
     m_targetView->setEnabled(false);

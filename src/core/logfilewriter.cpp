@@ -3,6 +3,7 @@
 #include "textlog.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -48,7 +49,10 @@ LogFileWriter::LogFileWriter(const TextLog &log, const QString &fileName, Encodi
     m_thread = std::thread(&LogFileWriter::run, m_shared);
 
     connect(&log, &TextLog::appended, this, &LogFileWriter::take);
-    connect(&log, &TextLog::cleared, this, [this] { m_written = 0; });
+    connect(&log, &TextLog::cleared, this, [this] {
+        m_written = 0;
+        m_begun = true;
+    });
     connect(&m_handOver, &QTimer::timeout, this, &LogFileWriter::handOver);
     m_handOver.start(HandOverMs);
 }
@@ -75,6 +79,14 @@ void LogFileWriter::take()
 {
     if (m_failed)
         return;
+    if (!m_begun && m_written < m_log.endPosition()) {
+        // The LF of a CR LF whose CR had ended the last line belongs to that line: the file
+        // begins with the next one, as the box shows it.
+        const qsizetype line = m_log.lineAt(std::max(m_written, m_log.beginPosition()));
+        if (m_log.lineStart(line) < m_written)
+            m_written = m_log.lineNext(line);
+        m_begun = true;
+    }
     const QString text = m_log.fileText(m_written, TextLog::Times::With);
     m_written = m_log.endPosition();
     m_pending += m_encoding == Encoding::Bytes ? text.toLatin1() : text.toUtf8();

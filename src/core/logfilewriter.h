@@ -55,6 +55,7 @@ private:
     QString m_fileName;
     Encoding m_encoding;
     qint64 m_written = 0; // the log's text before this position has been taken
+    bool m_begun = false; // some of the log's text has been taken
     QByteArray m_pending;
     QTimer m_handOver;
     bool m_failed = false;

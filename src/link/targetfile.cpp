@@ -54,6 +54,13 @@ QStringList load(const QString &fileName)
 
 void save(const QString &fileName, const QStringList &targets)
 {
+    // A file that neither "Load Targets..." nor kseries-cli would take is not written.
+    for (const QString &target : targets) {
+        if (!dottedIPv4(target))
+            throw writeError(fileName, QStringLiteral("the list holds '%1', which is not a dotted "
+                                                      "IPv4 address")
+                                           .arg(entryForMessage(target)));
+    }
     replaceFile(fileName, format(targets));
 }
 

@@ -19,7 +19,8 @@ QByteArray format(const QStringList &targets);
 
 // Reads and parses a file (a regular file, at most MaxSize); AppError says what is wrong.
 QStringList load(const QString &fileName);
-// Writes the file whole, through a temporary file, so a failed save leaves the old one.
+// Writes the file whole, through a temporary file, so a failed save leaves the old one; a
+// list with an entry that is not an address is refused, and nothing is written.
 void save(const QString &fileName, const QStringList &targets);
 
 } // namespace TargetFile

@@ -20,6 +20,16 @@ void TargetList::append(const QString &text)
     endInsertRows();
 }
 
+void TargetList::append(const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return;
+    beginInsertRows({}, count(), count() + int(texts.size()) - 1);
+    for (const QString &text : texts)
+        m_entries.append({text, false});
+    endInsertRows();
+}
+
 bool TargetList::contains(const QString &text) const
 {
     return std::any_of(m_entries.cbegin(), m_entries.cend(),

@@ -17,6 +17,8 @@ public:
     void setChecked(int row, bool checked);
 
     void append(const QString &text);
+    // Several at once, in one change of the rows.
+    void append(const QStringList &texts);
     bool contains(const QString &text) const;
     void removeChecked();
     void clear();

@@ -1,8 +1,9 @@
 #include "fileview.h"
 
+#include "accessiblefactory.h"
+#include "actionsaccessible.h"
 #include "rowbreaker.h"
 
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,18 +25,11 @@ constexpr qint64 FindPiece = 1 << 20;
 // from the file where it lies, and the entries of its menu as actions. Offsets count the
 // file's bytes after its mark, one a character in ASCII text; line ends come as they are in
 // the file.
-class FileViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class FileViewAccessible : public ActionsAccessible, public QAccessibleTextInterface
 {
 public:
-    explicit FileViewAccessible(FileView *view) : QAccessibleWidget(view, QAccessible::EditableText)
+    explicit FileViewAccessible(FileView *view) : ActionsAccessible(view, QAccessible::EditableText)
     {
-    }
-
-    static QAccessibleInterface *create(const QString &className, QObject *object)
-    {
-        if (className == QLatin1String("FileView") && object && object->isWidgetType())
-            return new FileViewAccessible(static_cast<FileView *>(object));
-        return nullptr;
     }
 
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -146,29 +140,6 @@ public:
         return QString();
     }
 
-    QStringList actionNames() const override
-    {
-        QStringList names;
-        for (const QAction *action : view()->actions())
-            names.append(nameOf(action));
-        return names;
-    }
-    void doAction(const QString &actionName) override
-    {
-        for (QAction *action : view()->actions()) {
-            if (nameOf(action) == actionName && action->isEnabled())
-                action->trigger();
-        }
-    }
-    QStringList keyBindingsForAction(const QString &actionName) const override
-    {
-        for (const QAction *action : view()->actions()) {
-            if (nameOf(action) == actionName)
-                return {action->shortcut().toString(QKeySequence::NativeText)};
-        }
-        return {};
-    }
-
 private:
     FileView *view() const { return static_cast<FileView *>(widget()); }
     const FileText &fileText() const { return view()->fileText(); }
@@ -194,22 +165,11 @@ private:
                                                        : characterCount();
         return text(*startOffset, *endOffset);
     }
-    // "Select &All" and "&Find..." as an action's name: "Select All", "Find".
-    static QString nameOf(const QAction *action)
-    {
-        QString name = action->text();
-        name.remove(u'&');
-        if (name.endsWith(QLatin1String("...")))
-            name.chop(3);
-        return name;
-    }
 };
 
 FileView::FileView(QWidget *parent) : TextBox(parent)
 {
-    static const bool accessibleInstalled =
-        (QAccessible::installFactory(&FileViewAccessible::create), true);
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleFactory<FileView, FileViewAccessible>();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);

@@ -1,5 +1,6 @@
 #include "findbar.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -185,6 +186,13 @@ void FindBar::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Enter presses the button that has the focus, as Space does; Qt's buttons leave it
+        // to the bar.
+        if (auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            button && isAncestorOf(button) && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            button->click();
+            return;
+        }
         if (event->modifiers() & Qt::ShiftModifier)
             findPrevious();
         else

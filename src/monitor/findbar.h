@@ -51,7 +51,8 @@ public:
 // The find bar of a box of text, across its top: the text to find, previous and next hit,
 // match case (off at first), and where the hit shown stands among all of them, or "Not
 // found". Typing finds from where the box is; Enter and F3 go to the next hit, Shift with
-// them to the previous one, both going round the ends; Escape closes the bar. The hit found
+// them to the previous one, both going round the ends; Enter on a button presses it; Escape
+// closes the bar. The hit found
 // is selected and brought into view; the box marks every hit on screen.
 class FindBar : public QWidget
 {

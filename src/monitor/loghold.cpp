@@ -78,6 +78,11 @@ void LogHold::textTakenIn()
     m_mark->raise();
 }
 
+QString LogHold::waiting() const
+{
+    return m_mark->isHidden() ? QString() : m_mark->accessibleDescription();
+}
+
 void LogHold::placeMark()
 {
     const QRect area = m_box.viewport()->geometry();

@@ -30,6 +30,8 @@ public:
     // The mark's place: the foot of the box's viewport.
     void placeMark();
     QToolButton *mark() const { return m_mark; }
+    // What the mark says ("10 new lines below"), empty while it is hidden.
+    QString waiting() const;
 
 Q_SIGNALS:
     void followingChanged(bool following);

@@ -1,5 +1,6 @@
 #include "logview.h"
 
+#include "accessiblefactory.h"
 #include "findbar.h"
 #include "logfilewriter.h"
 #include "loghold.h"
@@ -151,9 +152,7 @@ private:
 LogView::LogView(QWidget *parent) : TextBox(parent), m_bar(new ScrollBar(this))
 {
     setVerticalScrollBar(m_bar);
-    static const bool accessibleInstalled =
-        (QAccessible::installFactory(&LogViewAccessible::create), true);
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleFactory<LogView, LogViewAccessible>();
 
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -262,8 +261,10 @@ void LogView::takeIn()
     if (arrived)
         wrapNewText();
     updateScrollBar(arrived && following());
-    if (arrived && m_followsEnd && !following())
+    if (arrived && m_followsEnd && !following()) {
         m_hold->textTakenIn();
+        announceState();
+    }
     if (dropped || !arrived || openRow < 0) {
         viewport()->update();
     } else {
@@ -371,6 +372,32 @@ void LogView::announceNewText()
         QAccessible::updateAccessibility(&event);
     }
     m_announced = end;
+}
+
+QString LogView::stateDescription() const
+{
+    QString text;
+    if (m_followsEnd) {
+        const QString waiting = m_hold->waiting();
+        text = following()         ? QStringLiteral("Following new lines")
+               : waiting.isEmpty() ? QStringLiteral("Holding")
+                                   : QStringLiteral("Holding, ") + waiting;
+    }
+    if (m_timesShown)
+        text += text.isEmpty() ? QStringLiteral("Times shown") : QStringLiteral(", times shown");
+    return text;
+}
+
+void LogView::announceState()
+{
+    if (!QAccessible::isActive())
+        return;
+    const QString now = stateDescription();
+    if (now == m_announcedState)
+        return;
+    m_announcedState = now;
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 qint64 LogView::rowEnd(qsizetype row) const

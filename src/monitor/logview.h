@@ -90,6 +90,10 @@ public:
     // Whether new text brings the end into view; see LogHold.
     bool following() const;
     void follow();
+    // What a screen reader hears of the box besides its text, and hears again whenever it
+    // changes: "Following new lines", or "Holding" with what waits below ("Holding, 3 new
+    // lines below"), then ", times shown" while they are.
+    QString stateDescription() const;
     // The find bar, made when first opened.
     void openFind();
     FindBar *findBar() const { return m_findBar; }
@@ -156,6 +160,7 @@ private:
     void wrapNewText();
     void updateScrollBar(bool toEnd);
     void announceNewText();
+    void announceState();
     void buildActions();
     void updateActions();
     void saveAs();
@@ -226,6 +231,7 @@ private:
     bool m_textDropped = false;
     bool m_shiftingRows = false; // the scroll bar follows rows dropped above the screen
     qint64 m_announced = 0;      // text up to here was announced to assistive tools
+    QString m_announcedState;    // the stateDescription() they heard last
 
     mutable QHash<qint64, LaidOutRow> m_laidOut; // rows on screen, by where they start
 };

@@ -3,7 +3,6 @@
 #include "logview.h"
 #include "textlog.h"
 
-#include <QAction>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -23,16 +22,6 @@ QChar spoken(QChar c)
     return c;
 }
 
-// "Save As..." and "&Copy" as an action's name: "Save As", "Copy".
-QString actionName(const QAction *action)
-{
-    QString name = action->text();
-    name.remove(u'&');
-    if (name.endsWith(QLatin1String("...")))
-        name.chop(3);
-    return name;
-}
-
 QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
 {
     return type == QAccessible::SentenceBoundary ? QTextBoundaryFinder::Sentence
@@ -42,15 +31,8 @@ QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
 } // namespace
 
 LogViewAccessible::LogViewAccessible(LogView *view)
-    : QAccessibleWidget(view, QAccessible::EditableText)
+    : ActionsAccessible(view, QAccessible::EditableText)
 {
-}
-
-QAccessibleInterface *LogViewAccessible::create(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("LogView") && object && object->isWidgetType())
-        return new LogViewAccessible(static_cast<LogView *>(object));
-    return nullptr;
 }
 
 QString LogViewAccessible::spokenText(const TextLog &log, qint64 from, qint64 to)
@@ -135,6 +117,15 @@ int LogViewAccessible::cursorPosition() const
 void LogViewAccessible::setCursorPosition(int position)
 {
     view()->setSelection(begin() + position, begin() + position);
+}
+
+QString LogViewAccessible::text(QAccessible::Text t) const
+{
+    const QString text = QAccessibleWidget::text(t);
+    if (t != QAccessible::Description)
+        return text;
+    const QString state = view()->stateDescription();
+    return text.isEmpty() ? state : text + QStringLiteral(". ") + state;
 }
 
 QString LogViewAccessible::text(int startOffset, int endOffset) const
@@ -261,43 +252,4 @@ QString LogViewAccessible::attributes(int offset, int *startOffset, int *endOffs
     *startOffset = 0;
     *endOffset = characterCount();
     return QString();
-}
-
-QAction *LogViewAccessible::actionNamed(const QString &name) const
-{
-    for (QAction *action : view()->actions()) {
-        if (actionName(action) == name)
-            return action;
-    }
-    return nullptr;
-}
-
-QStringList LogViewAccessible::actionNames() const
-{
-    QStringList names = QAccessibleWidget::actionNames();
-    for (const QAction *action : view()->actions()) {
-        if (action->isEnabled())
-            names.append(actionName(action));
-    }
-    return names;
-}
-
-void LogViewAccessible::doAction(const QString &actionName)
-{
-    QAction *action = actionNamed(actionName);
-    if (!action)
-        return QAccessibleWidget::doAction(actionName);
-    if (action->isEnabled())
-        action->trigger();
-}
-
-QStringList LogViewAccessible::keyBindingsForAction(const QString &actionName) const
-{
-    const QAction *action = actionNamed(actionName);
-    if (!action)
-        return QAccessibleWidget::keyBindingsForAction(actionName);
-    QStringList keys;
-    for (const QKeySequence &key : action->shortcuts())
-        keys.append(key.toString(QKeySequence::NativeText));
-    return keys;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "actionsaccessible.h"
 
 class LogView;
 class TextLog;
@@ -11,14 +11,13 @@ class TextLog;
 // characters come as their Unicode control pictures, which a screen reader names, and a
 // line break inside a line given whole as a blank.
 //
-// Its actions are the entries of the box's context menu (which screen readers cannot reach),
-// by their text without the dots, each with its key.
-class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+// Its actions are the entries of the box's context menu (ActionsAccessible), whose checked
+// ones ("Show Times", "Follow New Lines") its description tells.
+class LogViewAccessible : public ActionsAccessible, public QAccessibleTextInterface
 {
 public:
     explicit LogViewAccessible(LogView *view);
 
-    static QAccessibleInterface *create(const QString &className, QObject *object);
     static QString spokenText(const TextLog &log, qint64 from, qint64 to);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
@@ -32,7 +31,8 @@ public:
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
 
-    using QAccessibleWidget::text; // the text of a role, beside the text of a range
+    // The description says how the box follows and shows (LogView::stateDescription()).
+    QString text(QAccessible::Text t) const override;
     QString text(int startOffset, int endOffset) const override;
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                              int *startOffset, int *endOffset) const override;
@@ -47,13 +47,8 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
-    QStringList actionNames() const override;
-    void doAction(const QString &actionName) override;
-    QStringList keyBindingsForAction(const QString &actionName) const override;
-
 private:
     LogView *view() const;
-    QAction *actionNamed(const QString &name) const;
     qint64 begin() const;
     // The stretch of the given kind that holds the offset, as offsets; false if none does.
     bool boundsAt(int offset, QAccessible::TextBoundaryType boundaryType, int *start,

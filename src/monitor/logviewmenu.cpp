@@ -90,6 +90,7 @@ void LogView::updateActions()
     }
     a.follow->setEnabled(m_followsEnd);
     a.follow->setChecked(following());
+    announceState();
 }
 
 void LogView::contextMenuEvent(QContextMenuEvent *event)

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 
 namespace {
@@ -37,10 +38,18 @@ void setBase(QWidget *box, const QColor &color)
     box->setPalette(pal);
 }
 
+// A screen reader says which box a scroll bar moves.
+template <typename Box> Box *namedBox(Box *box, const QString &name, const QString &accessibleName)
+{
+    named(box, name, accessibleName);
+    box->verticalScrollBar()->setAccessibleName(accessibleName + QStringLiteral(" scroll bar"));
+    return box;
+}
+
 LogView *logBox(QWidget *parent, const QString &name, const QString &accessibleName,
                 const QRect &geometry, bool framed)
 {
-    auto *box = named(new LogView(parent), name, accessibleName);
+    auto *box = namedBox(new LogView(parent), name, accessibleName);
     box->setGeometry(geometry);
     box->setFont(logFont());
     setBase(box, Colors::cream());
@@ -220,7 +229,7 @@ void TForm2::buildDataPanel()
     // the rows on screen, so a page store of hundreds of megabytes costs a pass over it for
     // its lines at each switch, not a copy of it.
     m_dataMemo =
-        named(new FileView(panel14), QStringLiteral("Memo3"), QStringLiteral("MONITOR DATA"));
+        namedBox(new FileView(panel14), QStringLiteral("Memo3"), QStringLiteral("MONITOR DATA"));
     m_dataMemo->setFont(QFont(QStringLiteral("Arial"), 8));
     setBase(m_dataMemo, Colors::cream());
     m_dataMemo->setGeometry(1, 26, 119, 415);

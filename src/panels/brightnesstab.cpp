@@ -4,6 +4,7 @@
 #include "commandsends.h"
 #include "conversion.h"
 #include "frames.h"
+#include "masterslider.h"
 #include "onoffpanel.h"
 #include "panellayout.h"
 #include "session.h"
@@ -81,9 +82,8 @@ void BrightnessTab::buildMaster()
     m_masterLevelBox->setGeometry(PanelLayout::MasterLevelBox);
 
     // Minimum at the top, so the level maximum - position is highest at the top.
-    m_masterSlider =
-        named(new QScrollBar(Qt::Vertical, this), QString::fromLatin1(m_config.masterSlider),
-              caption() + QStringLiteral(" master slider"));
+    m_masterSlider = named(new MasterSlider(this), QString::fromLatin1(m_config.masterSlider),
+                           caption() + QStringLiteral(" master slider"));
     m_masterSlider->setRange(0, m_config.maximum);
     m_masterSlider->setSingleStep(1);
     m_masterSlider->setPageStep(1);
@@ -185,7 +185,7 @@ void BrightnessTab::allChClick()
 
 void BrightnessTab::masterChange()
 {
-    const int level = m_config.maximum - m_masterSlider->value();
+    const int level = m_masterSlider->level();
     const QString text = QString::number(level);
     {
         // The rows' own handlers run and stay silent, however the master got its change

@@ -10,7 +10,7 @@ class OnOffPanel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollBar;
+class MasterSlider;
 class Session;
 
 // One brightness tab ("KA", "KB", "KC" or the slider half of "KB-PAGE"), configured by its
@@ -32,7 +32,7 @@ public:
     ChannelRow *row(int channel) const; // 1..8
     QRadioButton *groupButton(ChannelGroup group) const;
     QPushButton *allChButton() const { return m_allChButton; }
-    QScrollBar *masterSlider() const { return m_masterSlider; }
+    MasterSlider *masterSlider() const { return m_masterSlider; }
     QLineEdit *masterLevelBox() const { return m_masterLevelBox; }
     QPushButton *sendButton() const { return m_sendButton; } // nullptr on "KB-PAGE"
     OnOffPanel *onOffPanel() const { return m_onOffPanel; }  // nullptr on "KB", "KB-PAGE"
@@ -72,7 +72,7 @@ private:
     std::array<ChannelRow *, ChannelCount> m_rows{};
     std::array<QRadioButton *, ChannelGroupCount> m_groupButtons{};
     QPushButton *m_allChButton = nullptr;
-    QScrollBar *m_masterSlider = nullptr;
+    MasterSlider *m_masterSlider = nullptr;
     QLineEdit *m_masterLevelBox = nullptr;
     QPushButton *m_sendButton = nullptr;
     OnOffPanel *m_onOffPanel = nullptr;

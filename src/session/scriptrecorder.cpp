@@ -2,6 +2,7 @@
 
 #include "commandsends.h"
 #include "conversion.h"
+#include "filereplace.h"
 #include "frames.h"
 #include "hex.h"
 #include "paramrequests.h"
@@ -314,17 +315,32 @@ void ScriptRecorder::start(const QString &fileName, const QStringList &header)
 {
     if (isRecording())
         stop();
+    // A file (or a file to be made) gets the header as its whole new contents, written
+    // beside it and renamed over it, so a script already there is lost only once the new
+    // one is safely begun; the sends are added to it. A device or a pipe is written as is.
+    const QFileInfo info(fileName);
+    const bool file = !info.exists() || info.isFile();
+    if (file) {
+        QByteArray bytes;
+        for (const QString &line : header)
+            bytes += (QStringLiteral("# ") + line + u'\n').toUtf8();
+        replaceFile(fileName, bytes);
+    }
     m_file.setFileName(fileName);
     // Unbuffered: each line reaches the file with its own write.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
+                                     (file ? QIODevice::Append : QIODevice::Truncate);
+    if (!m_file.open(mode))
         throw AppError(QStringLiteral("Cannot record to %1: %2").arg(fileName, m_file.errorString()));
     m_fileName = fileName;
     m_lastAt = -1;
     m_pageFiles = 0;
     m_held = Held::Nothing;
     m_heldSends.clear();
-    for (const QString &line : header)
-        writeLine(QStringLiteral("# ") + line);
+    if (!file) {
+        for (const QString &line : header)
+            writeLine(QStringLiteral("# ") + line);
+    }
     if (isRecording())
         Q_EMIT recordingChanged(true);
 }
@@ -550,17 +566,20 @@ bool ScriptRecorder::releasePages()
     // differ from the store's.
     const QFileInfo script(m_fileName);
     const QString pageFile = QStringLiteral("%1.pages%2.ini").arg(script.completeBaseName()).arg(++m_pageFiles);
-    QFile file(script.dir().filePath(pageFile));
+    const QString pagePath = script.dir().filePath(pageFile);
     QByteArray text = "; the pages of a download, recorded with " + script.fileName().toUtf8() + "\n";
     for (int page = 1; page <= pages; ++page) {
         text += QStringLiteral("[PAGE%1]\n").arg(page).toUtf8();
         for (int channel = 1; channel <= channels; ++channel)
             text += QStringLiteral("CH%1=%2\n").arg(channel).arg(levels[page - 1][channel - 1]).toUtf8();
     }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
-        !file.flush()) {
-        const QString message = QStringLiteral("Recording to %1 stopped: cannot write %2: %3")
-                                    .arg(m_fileName, file.fileName(), file.errorString());
+    try {
+        // Whole or not at all: a page file there already, from an earlier recording, stays as
+        // it was when this one cannot be written.
+        replaceFile(pagePath, text);
+    } catch (const AppError &error) {
+        const QString message =
+            QStringLiteral("Recording to %1 stopped: %2").arg(m_fileName, error.message());
         m_file.close();
         Q_EMIT recordingChanged(false);
         Q_EMIT failed(message);

@@ -28,8 +28,9 @@ public:
     explicit ScriptRecorder(QObject *parent = nullptr);
     ~ScriptRecorder() override;
 
-    // Opens (replaces) the file and writes the header: `header` lines as comments. Throws
-    // AppError naming the file when it cannot be written.
+    // Replaces the file with the header, `header` lines as comments, and opens it for the
+    // sends. Throws AppError naming the file when it cannot be written; the file is then as
+    // it was.
     void start(const QString &fileName, const QStringList &header);
     // Writes what is held back (a sequence under way) and closes the file.
     void stop();

@@ -6,6 +6,7 @@
 #include "chasetest.h"
 #include "commandsends.h"
 #include "conversion.h"
+#include "masterslider.h"
 #include "scriptrecorder.h"
 #include "session.h"
 #include "sweeprunner.h"

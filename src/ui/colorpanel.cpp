@@ -1,5 +1,6 @@
 #include "colorpanel.h"
 
+#include "accessiblefactory.h"
 #include "colors.h"
 
 #include <QAccessibleWidget>
@@ -55,24 +56,12 @@ private:
     bool isButton() const { return panel()->kind() == ColorPanel::Kind::Button; }
 };
 
-QAccessibleInterface *colorPanelAccessible(const QString &className, QObject *object)
-{
-    if (className != QLatin1String("ColorPanel"))
-        return nullptr;
-    auto *panel = qobject_cast<ColorPanel *>(object);
-    return panel ? new ColorPanelAccessible(panel) : nullptr;
-}
-
 } // namespace
 
 ColorPanel::ColorPanel(const QString &caption, const QColor &color, QWidget *parent)
     : QLabel(caption, parent)
 {
-    static const bool accessibleFactoryInstalled = [] {
-        QAccessible::installFactory(colorPanelAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessibleFactoryInstalled);
+    installAccessibleFactory<ColorPanel, ColorPanelAccessible>();
 
     setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::Panel);

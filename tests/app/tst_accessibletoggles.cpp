@@ -40,6 +40,7 @@ private Q_SLOTS:
 
     void actionActsOnTheState_data();
     void actionActsOnTheState();
+    void targetRowTicksAndUnticks();
 
 private:
     QAbstractButton *button(const QString &window, const QString &name);
@@ -200,6 +201,51 @@ void tst_AccessibleToggles::actionActsOnTheState()
     act(secondButton, action);
     QCOMPARE(secondButton->isChecked(), !secondWasChecked);
     QCOMPARE(effect(kind), afterSecond);
+    QCOMPARE(bench->messages.errors, QStringList());
+}
+
+// A target of the list is an item whose check mark a screen reader reads and whose toggle
+// action ticks and unticks it, as a click on its box does: only while "IP ALL" is off.
+void tst_AccessibleToggles::targetRowTicksAndUnticks()
+{
+    TargetList &targets = bench->session().targets();
+    bench->addTarget(QStringLiteral("127.0.0.2"));
+    bench->addTarget(QStringLiteral("127.0.0.3"));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(
+        bench->find<QListView>(QStringLiteral("CheckListBox1")));
+    QVERIFY(list);
+    QCOMPARE(list->childCount(), 2);
+    const auto row = [list](int index) {
+        QAccessibleInterface *item = list->child(index);
+        return item && item->actionInterface() ? item : nullptr;
+    };
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    QVERIFY(row(1));
+    QCOMPARE(row(1)->text(QAccessible::Name), QStringLiteral("127.0.0.3"));
+    QCOMPARE(list->indexOfChild(row(1)), 1);
+    QVERIFY(row(1)->state().checkable && !row(1)->state().checked);
+
+    // "IP ALL" on: the list is disabled, and so is the toggle.
+    QVERIFY(row(1)->state().disabled);
+    row(1)->actionInterface()->doAction(toggle);
+    QVERIFY(!targets.isChecked(1));
+
+    bench->click(QStringLiteral("CheckBox17"));
+    QVERIFY(!row(1)->state().disabled);
+    QVERIFY(row(1)->actionInterface()->actionNames().contains(toggle));
+    row(1)->actionInterface()->doAction(toggle);
+    QVERIFY(targets.isChecked(1) && !targets.isChecked(0));
+    QVERIFY(row(1)->state().checked);
+    row(1)->actionInterface()->doAction(toggle);
+    QVERIFY(!targets.isChecked(1));
+    QVERIFY(!row(1)->state().checked);
+
+    // A ticked target removed by "IP_DEL": the list's items are the rows left.
+    row(0)->actionInterface()->doAction(toggle);
+    bench->click(QStringLiteral("Button18"));
+    QCOMPARE(list->childCount(), 1);
+    QCOMPARE(row(0)->text(QAccessible::Name), QStringLiteral("127.0.0.3"));
+    QVERIFY(!row(0)->state().checked);
     QCOMPARE(bench->messages.errors, QStringList());
 }
 

@@ -3,9 +3,12 @@
 #include "targetlist.h"
 #include "targetlistmenu.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -18,7 +21,8 @@
 
 // "Save Targets..." and "Load Targets..." of the main window's target list: the --targets
 // format of kseries-cli, a bad file refused whole, no address twice, the last file remembered,
-// and both reached from the list's menu (also while "IP ALL" disables it) and from the keys.
+// and both reached from the list's menu (also while "IP ALL" disables it), from the keys and
+// as actions of the list.
 class tst_TargetListMenu : public QObject
 {
     Q_OBJECT
@@ -29,6 +33,8 @@ private Q_SLOTS:
     void savedListLoadsBack();
     void badFileAddsNothing_data();
     void badFileAddsNothing();
+    void listThatWouldNotLoadIsNotSaved();
+    void largeFileLoadsAtOnce();
     void reachedFromTheMenuAndTheKeys_data();
     void reachedFromTheMenuAndTheKeys();
 
@@ -119,19 +125,73 @@ void tst_TargetListMenu::badFileAddsNothing()
     QCOMPARE(listed(), QStringList());
 }
 
+// "IP_ADD" takes any text; a list holding one that is not an address is not saved, since
+// neither "Load Targets..." nor kseries-cli would take the file: the file there stays as it was.
+void tst_TargetListMenu::listThatWouldNotLoadIsNotSaved()
+{
+    const QByteArray before = "127.0.0.9\n";
+    const QString fileName = write("bench.txt", before);
+    bench->addTarget(QStringLiteral("127.0.0.2"));
+    bench->addTarget(QStringLiteral("bay 2"));
+    try {
+        menu().saveTo(fileName);
+        QFAIL("a list that would not load back was saved");
+    } catch (const AppError &error) {
+        QVERIFY2(error.message().contains(fileName) && error.message().contains("'bay 2'"),
+                 qPrintable(error.message()));
+    }
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QVERIFY(QSettings().value(QLatin1String(TargetListMenu::LastFileKey)).isNull());
+}
+
+// A fleet of 100,000 addresses (a tenth of what a file may hold) loads in a moment, into a
+// list shown on screen, each address once; the window was held up for about a minute.
+void tst_TargetListMenu::largeFileLoadsAtOnce()
+{
+    QByteArray text;
+    constexpr int Count = 100000;
+    for (int i = 0; i < Count; ++i)
+        text += QStringLiteral("10.%1.%2.%3\n")
+                    .arg(i >> 16)
+                    .arg((i >> 8) & 255)
+                    .arg(i & 255)
+                    .toLatin1();
+    text += "10.0.0.7\n"; // once more
+    const QString fileName = write("fleet.txt", text);
+    bench->addTarget(QStringLiteral("10.0.0.5"));
+    bench->form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bench->form()));
+
+    QElapsedTimer clock;
+    clock.start();
+    menu().loadFrom(fileName);
+    QCoreApplication::processEvents(); // the list lays out what it shows
+    const qint64 took = clock.elapsed();
+    const QStringList texts = listed();
+    QCOMPARE(texts.size(), Count);
+    QCOMPARE(texts.first(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(texts.at(1), QStringLiteral("10.0.0.0"));
+    QCOMPARE(texts.last(), QStringLiteral("10.1.134.159"));
+    QVERIFY2(took < 10000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+}
+
 void tst_TargetListMenu::reachedFromTheMenuAndTheKeys_data()
 {
     QTest::addColumn<bool>("ipAll");
-    QTest::addColumn<bool>("byKey");
-    QTest::newRow("menu of the disabled list (IP ALL)") << true << false;
-    QTest::newRow("menu of the list") << false << false;
-    QTest::newRow("Ctrl+O") << true << true;
+    QTest::addColumn<QString>("way"); // "menu", "key" or a screen reader's "action"
+    QTest::newRow("menu of the disabled list (IP ALL)") << true << "menu";
+    QTest::newRow("menu of the list") << false << "menu";
+    QTest::newRow("Ctrl+O") << true << "key";
+    QTest::newRow("action of the disabled list (IP ALL)") << true << "action";
+    QTest::newRow("action of the list") << false << "action";
 }
 
 void tst_TargetListMenu::reachedFromTheMenuAndTheKeys()
 {
     QFETCH(bool, ipAll);
-    QFETCH(bool, byKey);
+    QFETCH(QString, way);
     const QString fileName = write("two.txt", "127.0.0.2\n127.0.0.3\n");
     bench->form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&bench->form()));
@@ -169,8 +229,20 @@ void tst_TargetListMenu::reachedFromTheMenuAndTheKeys()
         }
     });
     answer.start(20);
-    if (byKey) {
+    if (way == QLatin1String("key")) {
         QTest::keyClick(&bench->form(), Qt::Key_O, Qt::ControlModifier);
+    } else if (way == QLatin1String("action")) {
+        // As the list's own actions, named as in the menu, with the keys the menu shows.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
+        QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QStringLiteral("Save Targets")));
+        QVERIFY(actions->actionNames().contains(QStringLiteral("Load Targets")));
+        QCOMPARE(actions->keyBindingsForAction(QStringLiteral("Save Targets")).value(0),
+                 QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText));
+        QCOMPARE(actions->keyBindingsForAction(QStringLiteral("Load Targets")).value(0),
+                 QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText));
+        actions->doAction(QStringLiteral("Load Targets"));
     } else {
         const QPoint pos = list->viewport()->rect().center();
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
@@ -178,7 +250,7 @@ void tst_TargetListMenu::reachedFromTheMenuAndTheKeys()
     }
     QTRY_COMPARE(listed(), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}));
     QCOMPARE(dialogTitle, QStringLiteral("Load Targets"));
-    if (!byKey)
+    if (way == QLatin1String("menu"))
         QCOMPARE(menuEntries, (QStringList{QStringLiteral("Save Targets...\tCtrl+S"),
                                            QStringLiteral("Load Targets...\tCtrl+O")}));
 }

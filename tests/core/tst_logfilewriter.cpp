@@ -46,6 +46,8 @@ class tst_LogFileWriter : public QObject
 private Q_SLOTS:
     void followsTheLog_data();
     void followsTheLog();
+    void beginsWhereALineBegins_data();
+    void beginsWhereALineBegins();
     void stopsOnAWriteError_data();
     void stopsOnAWriteError();
     void stalledDiskHoldsNothingUp();
@@ -99,6 +101,43 @@ void tst_LogFileWriter::followsTheLog()
     writer.reset();
     QCOMPARE(contentsOf(fileName), expected + ", last\n");
     QCOMPARE(failed.count(), 0);
+}
+
+void tst_LogFileWriter::beginsWhereALineBegins_data()
+{
+    QTest::addColumn<QString>("before"); // the log's text when the logging begins
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("a line arriving") << QStringLiteral("arriv") << QStringLiteral("ing\n")
+                                     << QByteArray("11:00:00.500 arriving\n");
+    QTest::newRow("a line ended") << QStringLiteral("before\n") << QStringLiteral("next\n")
+                                  << QByteArray("11:00:01.500 next\n");
+    // The LF belongs to the line before, which the box shows as ended already.
+    QTest::newRow("a CR whose LF comes next")
+        << QStringLiteral("before\r") << QStringLiteral("\nnext\n")
+        << QByteArray("11:00:01.500 next\n");
+    QTest::newRow("a CR whose LF comes alone")
+        << QStringLiteral("before\r") << QStringLiteral("\n") << QByteArray();
+}
+
+// The file begins with a line as the box shows it, its time first: never with the end of a
+// line the box showed before the logging began.
+void tst_LogFileWriter::beginsWhereALineBegins()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QByteArray, expected);
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("rx text.log"));
+    ClockedLog clocked;
+    clocked.log.appendText(before);
+    auto writer =
+        std::make_unique<LogFileWriter>(clocked.log, fileName, LogFileWriter::Encoding::Bytes);
+    clocked.log.appendText(after);
+    writer.reset();
+    QCOMPARE(contentsOf(fileName), expected);
 }
 
 void tst_LogFileWriter::stopsOnAWriteError_data()

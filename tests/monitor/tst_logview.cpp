@@ -114,6 +114,9 @@ private Q_SLOTS:
     void keysDoWhatTheMenuDoes();
     void findBarFindsAndCounts();
     void screenReadersReachEveryEntry();
+    void enterPressesTheFocusedFindButton_data();
+    void enterPressesTheFocusedFindButton();
+    void screenReadersReadHowTheBoxShows();
     void logsToAFileFromTheMenu();
 };
 
@@ -762,6 +765,80 @@ void tst_LogView::screenReadersReachEveryEntry()
 
     accessible("closeFind")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(!bar->isVisible());
+}
+
+void tst_LogView::enterPressesTheFocusedFindButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("status"); // after Enter, from the first of three hits
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("matchCase");
+
+    QTest::newRow("Next hit") << "findNext" << "2 of 3" << true << false;
+    QTest::newRow("Previous hit") << "findPrevious" << "3 of 3" << true << false;
+    QTest::newRow("Match case") << "matchCase" << "1 of 1" << true << true;
+    QTest::newRow("Close find bar") << "closeFind" << "1 of 3" << false << false;
+}
+
+// Tabbed to, a button of the find bar takes Enter as it takes Space; Enter in the text goes on
+// finding.
+void tst_LogView::enterPressesTheFocusedFindButton()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, status);
+    QFETCH(bool, open);
+    QFETCH(bool, matchCase);
+
+    ShownLog shown;
+    for (const char *line : {"alpha", "beta", "Alpha", "gamma", "ALPHA"})
+        shown.log.appendLine(QLatin1String(line));
+    QTRY_VERIFY(!shown.view.framePending());
+    QApplication::setActiveWindow(&shown.view);
+    shown.view.setFocus();
+    QTRY_VERIFY(shown.view.hasFocus());
+    QTest::keyClick(&shown.view, Qt::Key_F, Qt::ControlModifier);
+    FindBar *bar = shown.view.findBar();
+    QVERIFY(bar);
+    QTest::keyClicks(bar->findChild<QLineEdit *>(QStringLiteral("findText")),
+                     QStringLiteral("alpha"));
+    QTRY_COMPARE(bar->status(), QStringLiteral("1 of 3"));
+
+    auto *pressed = bar->findChild<QToolButton *>(button);
+    QVERIFY(pressed);
+    pressed->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(pressed->hasFocus());
+    QTest::keyClick(pressed, Qt::Key_Return);
+    QTRY_COMPARE(bar->status(), status);
+    QCOMPARE(bar->isVisible(), open);
+    QCOMPARE(bar->caseSensitivity() == Qt::CaseSensitive, matchCase);
+}
+
+// A screen reader reads, as the box's description, whether it follows new lines or holds,
+// how many lines wait below a hold (what the mark says), and whether times are shown. (The
+// box tells it of each change too; that event reaches no one without a platform's
+// accessibility, as here offscreen.)
+void tst_LogView::screenReadersReadHowTheBoxShows()
+{
+    ShownLog shown;
+    shown.appendLines(0, 100);
+    QTRY_VERIFY(!shown.view.framePending());
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(&shown.view);
+    const auto description = [box] { return box->text(QAccessible::Description); };
+    QCOMPARE(description(), QStringLiteral("Following new lines"));
+
+    box->actionInterface()->doAction(QStringLiteral("Show Times"));
+    QCOMPARE(description(), QStringLiteral("Following new lines, times shown"));
+    shown.view.setFocus();
+    QTest::keyClick(&shown.view, Qt::Key_PageUp);
+    QCOMPARE(description(), QStringLiteral("Holding, times shown"));
+    shown.appendLines(100, 103);
+    QTRY_COMPARE(description(), QStringLiteral("Holding, 3 new lines below, times shown"));
+    shown.appendLines(103, 104);
+    QTRY_COMPARE(description(), QStringLiteral("Holding, 4 new lines below, times shown"));
+    box->actionInterface()->doAction(QStringLiteral("Follow New Lines"));
+    QCOMPARE(description(), QStringLiteral("Following new lines, times shown"));
+    box->actionInterface()->doAction(QStringLiteral("Show Times"));
+    QCOMPARE(description(), QStringLiteral("Following new lines"));
 }
 
 void tst_LogView::logsToAFileFromTheMenu()

@@ -10,6 +10,8 @@
 #include "tform2.h"
 #include "udplink.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -85,6 +88,8 @@ private Q_SLOTS:
     void resizesWithTheLogsTakingTheRoom_data();
     void resizesWithTheLogsTakingTheRoom();
     void remembersItsSizeAndPlace();
+    void screenReadersReachEveryBox_data();
+    void screenReadersReachEveryBox();
     void recordsWhatTheWindowSends();
     void aFailedRecordingStopsWithAMessage();
 };
@@ -634,6 +639,39 @@ void tst_TForm2::remembersItsSizeAndPlace()
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QTRY_COMPARE(again.geometry(), place);
     QCOMPARE(control<QWidget>(&again, QStringLiteral("Memo4"))->height(), 377 + 620 - 411);
+}
+
+void tst_TForm2::screenReadersReachEveryBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("TX log") << "Memo1" << "MONITOR TX log";
+    QTest::newRow("RX hex log") << "Memo2" << "MONITOR RX hex log";
+    QTest::newRow("RX text log") << "Memo4" << "MONITOR RX text log";
+    QTest::newRow("DATA") << "Memo3" << "MONITOR DATA";
+}
+
+// Each box of MONITOR takes the focus as a screen reader gives it (the DATA box lies right of
+// the window, reached only so or with Tab), and its scroll bar says which box it moves.
+void tst_TForm2::screenReadersReachEveryBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, name);
+    Bench bench;
+    bench.monitor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.monitor));
+    QApplication::setActiveWindow(bench.monitor);
+    auto *widget = control<QAbstractScrollArea>(bench.monitor, box);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible && accessible->actionInterface());
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    const QString setFocus = QAccessibleActionInterface::setFocusAction();
+    QVERIFY(accessible->actionInterface()->actionNames().contains(setFocus));
+    accessible->actionInterface()->doAction(setFocus);
+    QTRY_VERIFY(widget->hasFocus());
+
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(widget->verticalScrollBar());
+    QCOMPARE(bar->text(QAccessible::Name), name + QStringLiteral(" scroll bar"));
 }
 
 void tst_TForm2::recordsWhatTheWindowSends()

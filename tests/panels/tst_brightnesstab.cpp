@@ -7,6 +7,8 @@
 #include "targetlist.h"
 #include "tform2.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void masterKeepsRowsSilentWithoutFocus_data();
     void masterKeepsRowsSilentWithoutFocus();
     void kbPageMasterOnlyEdits();
+    void screenReaderHearsTheMasterLevel_data();
+    void screenReaderHearsTheMasterLevel();
 
     // Groups and ALL_CH
     void ch2ThenAllChTwice_data();
@@ -405,6 +409,37 @@ void tst_BrightnessTab::kbPageMasterOnlyEdits()
     QVERIFY(rig.serialRest().isEmpty());
     QVERIFY(rig.datagramRest().isEmpty());
     QVERIFY(rig.txLines().isEmpty());
+    QVERIFY(rig.messages.messages.isEmpty());
+}
+
+void tst_BrightnessTab::screenReaderHearsTheMasterLevel_data()
+{
+    addTabColumn(true);
+}
+
+// A screen reader reads and sets the master's level, as its box shows it, not the position
+// of the scroll bar (the top is the highest level).
+void tst_BrightnessTab::screenReaderHearsTheMasterLevel()
+{
+    QFETCH(QString, tab);
+    FormRig rig;
+    auto *master = rig.find<QScrollBar>(tabNames(tab).master);
+    auto *box = rig.find<QLineEdit>(tabNames(tab).masterBox);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(master);
+    QAccessibleValueInterface *value = accessible ? accessible->valueInterface() : nullptr;
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), 0); // at the bottom
+    QCOMPARE(value->minimumValue().toInt(), 0);
+    QCOMPARE(value->maximumValue().toInt(), maximumOf(tab));
+
+    master->setValue(maximumOf(tab) - 200);
+    QCOMPARE(box->text(), QStringLiteral("200"));
+    QCOMPARE(value->currentValue().toInt(), 200);
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("200"));
+
+    value->setCurrentValue(7);
+    QCOMPARE(box->text(), QStringLiteral("7"));
+    QCOMPARE(master->value(), maximumOf(tab) - 7);
     QVERIFY(rig.messages.messages.isEmpty());
 }
 

@@ -1,13 +1,17 @@
 #include "commandsends.h"
+#include "conversion.h"
 #include "frames.h"
 #include "paramrequests.h"
 #include "scriptrecorder.h"
 #include "testframes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 // The script the recorder writes for what the window sends: a command where kseries-cli has
 // one that sends exactly the same bytes, raw otherwise; waits for the pauses that matter;
@@ -22,6 +26,8 @@ private Q_SLOTS:
     void waitsAndSequences();
     void sweepAsItsCommand();
     void aFailedWriteStopsTheRecording();
+    void aFailedStartKeepsTheScriptThere();
+    void aFailedPageFileKeepsTheOneThere();
 
 private:
     QStringList recorded() const;
@@ -55,6 +61,46 @@ CommandSends::Send paramWrite(NetParam param, const QStringList &parts)
     return {{{QString(), protocol::paramSelect(param)},
              {QString(), protocol::paramWrite(ParamRequests::value(param, parts))}},
             SendKind::ParamWrite};
+}
+
+// Files of this process grow no longer than `bytes` while it lives; a write beyond fails as
+// on a full disk (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_usual);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = m_usual;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_usual);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    Q_DISABLE_COPY_MOVE(FileSizeLimit)
+    bool isSet() const { return m_set; }
+
+private:
+    struct rlimit m_usual = {};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
+
+QByteArray contentsOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
+}
+
+void writeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(fileName));
 }
 
 } // namespace
@@ -236,6 +282,58 @@ void tst_ScriptRecorder::aFailedWriteStopsTheRecording()
     // The sends go on: a send while stopped writes nothing and says nothing.
     recorder.recordSend(CommandSends::comForm().group, SendKind::Command);
     QCOMPARE(failed.size(), 1);
+}
+
+// A recording that cannot write its header (a file-size limit of a few bytes stands for a
+// full disk) leaves the script already in the file as it was, and does not start.
+void tst_ScriptRecorder::aFailedStartKeepsTheScriptThere()
+{
+    const QString fileName = m_dir.filePath(QStringLiteral("setup.txt"));
+    const QByteArray before = "# recorded yesterday\ncomform\nonoff 1,2\n";
+    writeFile(fileName, before);
+    ScriptRecorder recorder;
+    QSignalSpy changed(&recorder, &ScriptRecorder::recordingChanged);
+    QString error;
+    {
+        const FileSizeLimit limit(8);
+        QVERIFY(limit.isSet());
+        try {
+            recorder.start(fileName, {QStringLiteral("A kseries-cli script, recorded today.")});
+        } catch (const AppError &e) {
+            error = e.message();
+        }
+    }
+    QVERIFY2(error.contains(fileName), qPrintable(error));
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(contentsOf(fileName), before);
+    // Nothing of the new one is left beside it.
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("setup*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("setup.txt")});
+}
+
+// A page file that cannot be written stops the recording; one there already, from an earlier
+// recording to the same script, stays as it was.
+void tst_ScriptRecorder::aFailedPageFileKeepsTheOneThere()
+{
+    using namespace CommandSends;
+    const QString pageFile = m_dir.filePath(QStringLiteral("bench.pages1.ini"));
+    const QByteArray before = "; the pages of a download, recorded with bench.txt\n"
+                              "[PAGE1]\nCH1=7\nCH2=8\n";
+    writeFile(pageFile, before);
+    QSignalSpy failed(m_recorder.get(), &ScriptRecorder::failed);
+    {
+        const FileSizeLimit limit(8);
+        QVERIFY(limit.isSet());
+        send(pageFrames(protocol::pageCount(1), protocol::pageOn()), 0);
+        send(pageFrames(protocol::pageSelect(1), protocol::brightValueList({1, 2})), 0);
+    }
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.at(0).at(0).toString().contains(pageFile),
+             qPrintable(failed.at(0).at(0).toString()));
+    QVERIFY(!m_recorder->isRecording());
+    QCOMPARE(contentsOf(pageFile), before);
+    QCOMPARE(recorded(), QStringList{QStringLiteral("# header")});
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptRecorder)
