@@ -8,12 +8,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,17 +164,17 @@ void tst_TargetListMenu::largeFileLoadsAtOnce()
     bench->form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&bench->form()));
 
-    QElapsedTimer clock;
-    clock.start();
+    // One change of the rows for the whole file: a row at a time, each laid out by the list
+    // and each looked up among all before it, took half a minute for this file.
+    QSignalSpy inserted(&bench->session().targets(), &QAbstractItemModel::rowsInserted);
     menu().loadFrom(fileName);
     QCoreApplication::processEvents(); // the list lays out what it shows
-    const qint64 took = clock.elapsed();
+    QCOMPARE(inserted.count(), 1);
     const QStringList texts = listed();
     QCOMPARE(texts.size(), Count);
     QCOMPARE(texts.first(), QStringLiteral("10.0.0.5"));
     QCOMPARE(texts.at(1), QStringLiteral("10.0.0.0"));
     QCOMPARE(texts.last(), QStringLiteral("10.1.134.159"));
-    QVERIFY2(took < 10000, qPrintable(QStringLiteral("%1 ms").arg(took)));
 }
 
 void tst_TargetListMenu::reachedFromTheMenuAndTheKeys_data()
