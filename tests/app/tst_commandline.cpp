@@ -50,6 +50,15 @@ bool catches(qint64 pid, int signal)
     return false;
 }
 
+// The window started offscreen, its settings kept in `folder`.
+QProcessEnvironment offscreenWithSettingsIn(const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+    return environment;
+}
+
 } // namespace
 
 void tst_CommandLine::answers_data()
@@ -175,11 +184,8 @@ void tst_CommandLine::signalEndsAsClosingDoes()
         QCOMPARE(::pipe2(errorPipe, O_CLOEXEC), 0);
     QTemporaryDir settings;
     QVERIFY(settings.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(offscreenWithSettingsIn(settings.path()));
     if (!errorsRead) {
         const int writeEnd = errorPipe[1];
         process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDERR_FILENO); });
@@ -207,11 +213,8 @@ void tst_CommandLine::closedStandardStreamsStayClosed()
 {
     QTemporaryDir settings;
     QVERIFY(settings.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(offscreenWithSettingsIn(settings.path()));
     process.setChildProcessModifier([] {
         ::close(STDIN_FILENO);
         ::close(STDOUT_FILENO);
