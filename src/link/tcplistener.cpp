@@ -49,7 +49,8 @@ bool peerFailed(int error)
 [[noreturn]] void cannotListen(const QString &address, int port, const QString &reason)
 {
     throw AppError(QStringLiteral("Cannot listen for TCP on %1 port %2: %3")
-                       .arg(address.isEmpty() ? QStringLiteral("0.0.0.0") : address)
+                       .arg(address.isEmpty() ? QStringLiteral("0.0.0.0")
+                                              : entryForMessage(address))
                        .arg(port)
                        .arg(reason));
 }

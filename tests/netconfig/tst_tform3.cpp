@@ -1,4 +1,5 @@
 #include "colorpanel.h"
+#include "conversion.h"
 #include "mainwindowbench.h"
 #include "modalmessages.h"
 #include "netrig.h"
@@ -378,6 +379,8 @@ void tst_TForm3::listenerCannotStart_data()
                                 << "3000";
     QTest::newRow("port beyond 16 bits") << "127.0.0.1"
                                          << "70000";
+    // Pasted: the message quotes its ends, not the whole box.
+    QTest::newRow("very long text") << QString(30000, u'1') << "3000";
 }
 
 void tst_TForm3::listenerCannotStart()
@@ -389,13 +392,25 @@ void tst_TForm3::listenerCannotStart()
         QVERIFY(squatter.listen(QHostAddress(serverIp), 0));
         port = QString::number(squatter.serverPort());
     }
-    storeServer(serverIp, port);
+    if (serverIp.size() > 100) {
+        // Typing it key by key would take minutes.
+        auto *box = find<QLineEdit>(QStringLiteral("Edit1"));
+        box->selectAll();
+        box->insert(serverIp);
+        QCOMPARE(box->text(), serverIp);
+        typeInto(find<QLineEdit>(QStringLiteral("Edit2")), port);
+        click(QStringLiteral("Button1"));
+    } else {
+        storeServer(serverIp, port);
+    }
 
     clickListenBox();
     QCOMPARE(bench->messages.errors.size(), 1);
-    QVERIFY2(bench->messages.errors[0].startsWith(
-                 QStringLiteral("Cannot listen for TCP on %1 port %2: ").arg(serverIp, port)),
-             qPrintable(bench->messages.errors[0]));
+    const QString expected = QStringLiteral("Cannot listen for TCP on %1 port %2: ")
+                                 .arg(entryForMessage(serverIp), port);
+    QVERIFY2(bench->messages.errors[0].startsWith(expected),
+             qPrintable(bench->messages.errors[0].left(200)));
+    QVERIFY(bench->messages.errors[0].size() < 200);
     QVERIFY(!listenBox()->isChecked());
     QVERIFY(!bench->session().tcpListener().isListening());
 
