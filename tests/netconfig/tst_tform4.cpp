@@ -6,6 +6,9 @@
 #include "tform4.h"
 #include "udplink.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,6 +51,7 @@ private Q_SLOTS:
     void neitherLinkUp();
     void macReadOverSerialAndTcpOnly();
     void macReadStopsAtFailedTcpWrite();
+    void screenReaderPath();
     void button15ListsFields();
     void boxFromEachButton_data();
     void boxFromEachButton();
@@ -575,6 +579,48 @@ void tst_TForm4::macReadStopsAtFailedTcpWrite()
     click(QStringLiteral("Button7")); // the list was left usable
     QCOMPARE(hexOf(readPeer(*second, 12)), QStringLiteral("01 00 01 40 06 04 01 01 04 44 00 04"));
     QCOMPARE(bench->messages.errors.size(), 1);
+}
+
+// What a screen reader finds walking the window's accessible tree: every control, by a name
+// of its own, the buttons with their press action; pressing "Mac_Address Read" through it
+// reads the MAC as a click does.
+void tst_TForm4::screenReaderPath()
+{
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    QMap<QString, QAccessibleInterface *> byName; // of the focusable controls
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(&window())};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *node = pending.takeFirst();
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.append(node->child(i));
+        if (!node->state().focusable)
+            continue;
+        const QString name = node->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty() && !byName.contains(name), qPrintable(name));
+        byName.insert(name, node);
+    }
+    QStringList controls;
+    for (const QWidget *widget : window().findChildren<QWidget *>()) {
+        if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPushButton *>(widget) ||
+            qobject_cast<const QPlainTextEdit *>(widget))
+            controls << widget->accessibleName();
+    }
+    QCOMPARE(controls.size(), 28 + 17 + 1); // the boxes, the buttons, the memo
+    for (const QString &control : controls) {
+        QVERIFY2(byName.contains(control), qPrintable(control));
+        if (byName[control]->role() == QAccessible::Button)
+            QVERIFY(byName[control]->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()));
+    }
+
+    TcpListener &listener = bench->session().tcpListener();
+    listener.start(QStringLiteral("127.0.0.1"), 0);
+    auto peer = connectPeer(QStringLiteral("127.0.0.5"), listener.serverPort());
+    QTRY_COMPARE(listener.connectionCount(), 1);
+    byName[QStringLiteral("Mac_Address Read")]->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    QCOMPARE(hexOf(readPeer(*peer, 12)), QStringLiteral("01 00 01 40 06 04 01 01 04 44 00 04"));
 }
 
 // Reached only with the keyboard; lists four fields nothing ever sets.
