@@ -184,6 +184,12 @@ void TcpListener::take(int descriptor)
         delete socket;
         return;
     }
+    // A peer that reset while it waited in the queue is accepted all the same, with no
+    // address left: it is gone.
+    if (socket->peerAddress().isNull()) {
+        delete socket; // closes the descriptor
+        return;
+    }
     const QString address = plainAddress(socket->peerAddress());
     const quint16 port = socket->peerPort();
     m_connections.append({socket, address, QStringLiteral("%1 port %2").arg(address).arg(port)});

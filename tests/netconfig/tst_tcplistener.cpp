@@ -181,6 +181,7 @@ private Q_SLOTS:
     void startFailures();
     void peersArePlainIPv4AndRepeat_data();
     void peersArePlainIPv4AndRepeat();
+    void peerGoneWhileWaiting();
     void incomingBytesAreDropped();
     void writesReachEveryConnection();
     void failedWriteEndsTheLoop();
@@ -266,6 +267,35 @@ void tst_TcpListener::peersArePlainIPv4AndRepeat()
     first->disconnectFromHost();
     QTRY_COMPARE(listener.connectionCount(), 1);
     QCOMPARE(connects.size(), 2);
+}
+
+// A controller that gives up (resets) while it waits in the queue for a free place is gone
+// by its turn: it is neither announced nor kept, and the one after it is let in.
+void tst_TcpListener::peerGoneWhileWaiting()
+{
+    TcpListener listener;
+    listener.setConnectionLimit(1);
+    QSignalSpy connects(&listener, &TcpListener::clientConnected);
+    listener.start(QStringLiteral("127.0.0.1"), 0);
+    auto first = connectPeer(QStringLiteral("127.0.0.5"), listener.serverPort());
+    QTRY_COMPARE(listener.connectionCount(), 1);
+    auto gone = connectPeer(QStringLiteral("127.0.0.6"), listener.serverPort());
+    auto next = connectPeer(QStringLiteral("127.0.0.7"), listener.serverPort());
+    const quint16 firstPort = first->localPort();
+    const quint16 nextPort = next->localPort();
+    resetPeer(*gone);
+    QTest::qWait(100);
+    QCOMPARE(connects.size(), 1); // both wait
+
+    first->disconnectFromHost();
+    QTRY_COMPARE(connects.size(), 2);
+    QTest::qWait(100);
+    QStringList announced;
+    for (const QList<QVariant> &connect : connects)
+        announced << QStringLiteral("%1 port %2").arg(connect[0].toString()).arg(connect[1].toUInt());
+    QCOMPARE(announced, QStringList({QStringLiteral("127.0.0.5 port %1").arg(firstPort),
+                                     QStringLiteral("127.0.0.7 port %1").arg(nextPort)}));
+    QCOMPARE(listener.peerAddresses(), QStringList{QStringLiteral("127.0.0.7")});
 }
 
 void tst_TcpListener::incomingBytesAreDropped()
