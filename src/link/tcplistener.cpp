@@ -48,11 +48,11 @@ bool peerFailed(int error)
 
 [[noreturn]] void cannotListen(const QString &address, int port, const QString &reason)
 {
-    throw AppError(QStringLiteral("Cannot listen for TCP on %1 port %2: %3")
-                       .arg(address.isEmpty() ? QStringLiteral("0.0.0.0")
-                                              : entryForMessage(address))
-                       .arg(port)
-                       .arg(reason));
+    throw AppError(
+        QStringLiteral("Cannot listen for TCP on %1 port %2: %3")
+            .arg(address.isEmpty() ? QStringLiteral("0.0.0.0") : entryForMessage(address))
+            .arg(port)
+            .arg(reason));
 }
 
 } // namespace
@@ -172,7 +172,9 @@ void TcpListener::acceptPending()
         return;
     }
     if (m_server.isListening())
-        pauseAccepting(QStringLiteral("%1 connections open, as many as it takes").arg(limit));
+        pauseAccepting(limit == 1
+                           ? QStringLiteral("1 connection open, as many as it takes")
+                           : QStringLiteral("%1 connections open, as many as it takes").arg(limit));
 }
 
 void TcpListener::take(int descriptor)
