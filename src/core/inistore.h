@@ -24,7 +24,8 @@
 // first key of a name count. Blank lines and lines starting with ';' or '#' are comments.
 // Whitespace around names and around the value is trimmed, and one pair of double quotes
 // around the value is taken off. A missing file, section or key gives the default; a key
-// with an empty value gives the empty text.
+// with an empty value gives the empty text. A file that is there but cannot be read (no
+// permission, no descriptor left, a failed read) throws AppError naming it and the reason.
 //
 // Writing changes only the lines it has to and keeps every other byte: comments, blank
 // lines, other keys and sections, their order, each line's own line end, and bytes that are

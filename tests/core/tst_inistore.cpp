@@ -1,5 +1,7 @@
 #include "conversion.h"
+#include "descriptorsusedup.h"
 #include "inistore.h"
+#include "permissionchecks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +13,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +112,8 @@ private Q_SLOTS:
     void readsDefaultsWithoutAFile_data();
     void readsDefaultsWithoutAFile();
     void readsLeaveTheFileAsItWas();
+    void fileThatCannotBeReadFailsTheRead_data();
+    void fileThatCannotBeReadFailsTheRead();
 
     void writes_data();
     void writes();
@@ -270,6 +275,45 @@ void tst_IniStore::readsLeaveTheFileAsItWas()
 
     QCOMPARE(snapshot(m_dir->path()), before);
     QCOMPARE(QFileInfo(path()).lastModified(), modified);
+}
+
+void tst_IniStore::fileThatCannotBeReadFailsTheRead_data()
+{
+    QTest::addColumn<bool>("noDescriptor"); // else no read permission
+
+    QTest::newRow("no read permission") << false;
+    QTest::newRow("no descriptor left") << true;
+}
+
+// A store that is there but cannot be read is no empty store: read as defaults, its pages
+// would be saved over with them.
+void tst_IniStore::fileThatCannotBeReadFailsTheRead()
+{
+    QFETCH(bool, noDescriptor);
+    writeFile(path(), HandKept);
+    const auto before = snapshot(m_dir->path());
+    if (!noDescriptor)
+        QVERIFY(QFile::setPermissions(path(), QFileDevice::WriteOwner));
+
+    QString message;
+    {
+        const PermissionChecksEnforced enforced;
+        std::optional<DescriptorsUsedUp> descriptors;
+        if (noDescriptor)
+            descriptors.emplace();
+        if (!enforced.active() || (descriptors && !descriptors->active()))
+            QSKIP("the read cannot be made to fail here");
+        try {
+            IniStore(path()).readSection(QStringLiteral("PAGE1"), {QStringLiteral("CH1")},
+                                         Default);
+        } catch (const AppError &error) {
+            message = error.message();
+        }
+    }
+    QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot read")), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path())), qPrintable(message));
+    QCOMPARE(snapshot(m_dir->path()), before);
 }
 
 void tst_IniStore::writes_data()
