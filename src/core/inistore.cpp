@@ -710,7 +710,7 @@ QStringList readValues(const StoreFile &file, const QString &section, const QStr
 }
 
 // One entry a key: a key named twice keeps its first spelling and takes its last value.
-void mergeKeys(const QList<IniStore::KeyValue> &values, QStringList &keys, QStringList &texts)
+void mergeKeys(const QList<IniStore::KeyValue> &values, QStringList &keys, QStringList &written)
 {
     for (const IniStore::KeyValue &entry : values) {
         const auto named = std::find_if(keys.cbegin(), keys.cend(), [&entry](const QString &key) {
@@ -718,9 +718,9 @@ void mergeKeys(const QList<IniStore::KeyValue> &values, QStringList &keys, QStri
         });
         if (named == keys.cend()) {
             keys.append(entry.key);
-            texts.append(storedValue(entry.value));
+            written.append(entry.value);
         } else {
-            texts[named - keys.cbegin()] = storedValue(entry.value);
+            written[named - keys.cbegin()] = entry.value;
         }
     }
 }
@@ -767,15 +767,16 @@ QStringList SectionWrite::prepare(const QString &section, const QList<IniStore::
                                   const QString &defaultValue)
 {
     QStringList names;
-    QStringList texts;
-    mergeKeys(values, names, texts);
+    QStringList written;
+    mergeKeys(values, names, written);
 
     TextReader<Char> reader(m_file);
     reader.lookForNul();
-    SectionScan written(section, names, false);
+    // The values of the written section are read too: one that reads as written stays.
+    SectionScan target(section, names, true);
     SectionScan read(readSection, keys, true);
     QString lineEnd = QStringLiteral("\n");
-    scanSections(reader, {&written, &read}, &lineEnd);
+    scanSections(reader, {&target, &read}, &lineEnd);
     // A NUL is in no text file: the file is in an encoding its byte-order mark does not tell.
     for (std::size_t from = reader.end(); !reader.nulSeen() && from < reader.size();
          from = reader.end())
@@ -790,17 +791,21 @@ QStringList SectionWrite::prepare(const QString &section, const QList<IniStore::
 
     QString added; // new keys go after the section's last key, so what closes it stays last
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const std::optional<KeyLine> &key = written.lines[std::size_t(i)];
+        const std::optional<KeyLine> &key = target.lines[std::size_t(i)];
+        // A value that reads as the one written keeps its bytes: ones not of the encoding
+        // read as replacement characters, and would be written as those.
+        if (key && key->value == written.at(i))
+            continue;
         if (key) // the name keeps its spelling and the '=' its spacing; only the value changes
-            splice(key->valueStart, key->textEnd, texts.at(i));
+            splice(key->valueStart, key->textEnd, storedValue(written.at(i)));
         else
-            added += names.at(i) + u'=' + texts.at(i) + lineEnd;
+            added += names.at(i) + u'=' + storedValue(written.at(i)) + lineEnd;
     }
     if (added.isEmpty())
         return result;
-    if (written.found) {
-        splice(written.afterLastKey, written.afterLastKey,
-               (written.lastKeyLineOpen ? lineEnd : QString()) + added);
+    if (target.found) {
+        splice(target.afterLastKey, target.afterLastKey,
+               (target.lastKeyLineOpen ? lineEnd : QString()) + added);
         return result;
     }
     // A new section goes at the end, after a blank line.

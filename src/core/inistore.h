@@ -30,7 +30,7 @@
 // Writing changes only the lines it has to and keeps every other byte: comments, blank
 // lines, other keys and sections, their order, each line's own line end, and bytes that are
 // not of the file's encoding. An existing key keeps its line and its spelling, only its value
-// is replaced. A new key goes after the last key of its section; a new section goes at the end
+// is replaced; a value that already reads as the one written keeps its bytes. A new key goes after the last key of its section; a new section goes at the end
 // of the file, after a blank line. Added lines end like the file's first line, or with LF in a
 // file without one. Values that would not read back as written (outer whitespace, outer
 // quotes) are put in quotes.

@@ -642,22 +642,29 @@ void tst_IniStore::foreignBytesKept_data()
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("section");
     QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("value"); // written to CH1
 
     QTest::newRow("Latin-1 in a UTF-8 file")
         << QByteArray("; caf\xE9\n[PAGE1]\nName=\xE9t\xE9\nCH1=1\n") << "PAGE1"
-        << QByteArray("; caf\xE9\n[PAGE1]\nName=\xE9t\xE9\nCH1=5\n");
+        << QByteArray("; caf\xE9\n[PAGE1]\nName=\xE9t\xE9\nCH1=5\n") << "5";
     QTest::newRow("no UTF-8 in the value replaced") << QByteArray("[PAGE1]\nCH1 = \xFF\xFE\xC3\n")
-                                                    << "PAGE1" << QByteArray("[PAGE1]\nCH1 = 5\n");
+                                                    << "PAGE1" << QByteArray("[PAGE1]\nCH1 = 5\n")
+                                                    << "5";
     QTest::newRow("cut UTF-8 at the end of a file")
         << QByteArray("[PAGE1]\nCH1=1\n; \xE2\x82") << "PAGE2"
-        << QByteArray("[PAGE1]\nCH1=1\n; \xE2\x82\n\n[PAGE2]\nCH1=5\n");
+        << QByteArray("[PAGE1]\nCH1=1\n; \xE2\x82\n\n[PAGE2]\nCH1=5\n") << "5";
     const QString loneSurrogate = QStringLiteral("; ") + QChar(0xD800) + QStringLiteral("\r\n");
     QTest::newRow("lone surrogate in UTF-16")
         << utf16(loneSurrogate + "[PAGE1]\r\nCH1=1\r\n", QSysInfo::LittleEndian) << "PAGE1"
-        << utf16(loneSurrogate + "[PAGE1]\r\nCH1=5\r\n", QSysInfo::LittleEndian);
+        << utf16(loneSurrogate + "[PAGE1]\r\nCH1=5\r\n", QSysInfo::LittleEndian) << "5";
     QTest::newRow("odd last byte of UTF-16 stays last")
         << utf16("[PAGE1]\nCH1=1\n", QSysInfo::BigEndian) + 'x' << "PAGE2"
-        << utf16("[PAGE1]\nCH1=1\n\n[PAGE2]\nCH1=5\n", QSysInfo::BigEndian) + 'x';
+        << utf16("[PAGE1]\nCH1=1\n\n[PAGE2]\nCH1=5\n", QSysInfo::BigEndian) + 'x' << "5";
+    // A page saved whole writes back the levels it read: the bytes they were read from stay.
+    const QString replaced(QChar::ReplacementCharacter);
+    QTest::newRow("no UTF-8 in a value written as read")
+        << QByteArray("[PAGE1]\nCH1 = \xFF\xFE" "1 \n") << "PAGE1"
+        << QByteArray("[PAGE1]\nCH1 = \xFF\xFE" "1 \n") << replaced + replaced + "1";
 }
 
 // Bytes that are not of the file's encoding stay as they are in every line a write does not
@@ -667,9 +674,10 @@ void tst_IniStore::foreignBytesKept()
     QFETCH(QByteArray, before);
     QFETCH(QString, section);
     QFETCH(QByteArray, after);
+    QFETCH(QString, value);
 
     writeFile(path(), before);
-    IniStore(path()).write(section, QStringLiteral("CH1"), QStringLiteral("5"));
+    IniStore(path()).write(section, QStringLiteral("CH1"), value);
     QCOMPARE(readFile(path()), after);
 }
 
