@@ -17,8 +17,9 @@
 //
 // The file is UTF-8, with or without a byte-order mark, or UTF-16 (little or big endian) with
 // one; lines end in LF, CR LF or CR. A write keeps the encoding, the mark and the line ends.
-// A file holding NUL characters is in some other encoding: it reads as empty, and a write
-// into it fails.
+// A file holding NUL characters is in some other encoding: a write into it fails. A read
+// goes only as far as its section and does not look for them: in UTF-16 without a mark or
+// UTF-32 no name matches, so such a file reads as empty.
 //
 // Reading: section and key names match without regard to case, and the first section and the
 // first key of a name count. Blank lines and lines starting with ';' or '#' are comments.
