@@ -338,7 +338,9 @@ void TForm1::FormCreate()
     m_ipAll->setEnabled(true);
     // The test controls' boxes get their start texts when the controls are made.
     // Page 1 is read now, whenever "KB-PAGE" is first shown.
-    m_pageOneAtStart = m_session.pageStore().start();
+    // A store that cannot be read is told, and the editor starts from the defaults.
+    m_pageOneAtStart = QStringList(PageStore::ChannelsPerPage, PageStore::defaultLevel());
+    m_session.runHandler([this] { m_pageOneAtStart = m_session.pageStore().start(); });
     m_formCreated = true;
     for (int i = 0; i < BrightnessTabCount; ++i) {
         if (m_panels.isBuilt(TabId(i)))

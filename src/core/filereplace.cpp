@@ -319,6 +319,11 @@ AppError writeError(const QString &fileName, const QString &reason)
     return AppError(QStringLiteral("Cannot write \"%1\": %2").arg(displayPath(fileName), reason));
 }
 
+AppError readError(const QString &fileName, const QString &reason)
+{
+    return AppError(QStringLiteral("Cannot read \"%1\": %2").arg(displayPath(fileName), reason));
+}
+
 #ifdef Q_OS_UNIX
 
 void replaceFileFrom(const QString &fileName, const std::function<void(FileOutput &)> &contents)

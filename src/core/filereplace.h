@@ -8,6 +8,8 @@
 
 // "Cannot write "<absolute path>": <reason>", the error of every failed file write.
 AppError writeError(const QString &fileName, const QString &reason);
+// "Cannot read "<absolute path>": <reason>", the error of a file there that cannot be read.
+AppError readError(const QString &fileName, const QString &reason);
 
 // Replaces the file's whole contents at once: the bytes go to a temporary file beside it,
 // which is synced and then renamed over it, so a crash, a kill or a full disk leaves either

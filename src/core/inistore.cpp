@@ -183,7 +183,9 @@ QByteArray FileEncoding::encode(const QString &text) const
 class StoreFile
 {
 public:
-    // A file that is missing, or is no file, reads as empty.
+    // A file that is missing, or is no file, reads as empty. One that is there but cannot
+    // be read (no permission, no descriptor left) throws: read as empty, its pages would
+    // show defaults that the next switch saves over them.
     static StoreFile forReading(const QString &fileName);
     // What a write has to keep: a file that exists but cannot be read must not be replaced.
     // A missing file, or a link whose file is missing, holds nothing yet.
@@ -194,7 +196,8 @@ public:
     void closeInBackground() { ::closeInBackground(std::exchange(m_fd, -1)); }
 
     StoreFile(StoreFile &&other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size), m_encoding(other.m_encoding)
+        : m_fileName(other.m_fileName), m_fd(std::exchange(other.m_fd, -1)),
+          m_size(other.m_size), m_encoding(other.m_encoding)
     {
     }
     StoreFile &operator=(StoreFile &&) = delete;
@@ -212,21 +215,27 @@ public:
     // Reads up to `count` bytes from `offset`; fewer only at the end of the file. -1 and errno
     // on failure.
     qint64 readAt(qint64 offset, char *into, qint64 count) const;
+    // The same; a failure throws.
+    qint64 checkedReadAt(qint64 offset, char *into, qint64 count) const;
 
 private:
-    StoreFile() : m_encoding(FileEncoding::of({})) {}
+    explicit StoreFile(const QString &fileName)
+        : m_fileName(fileName), m_encoding(FileEncoding::of({}))
+    {
+    }
     // Opened and its size taken; false with errno set when it cannot be.
-    bool open(const QString &fileName);
+    bool open();
 
+    QString m_fileName;
     int m_fd = -1;
     qint64 m_size = 0;
     FileEncoding m_encoding;
 };
 
-bool StoreFile::open(const QString &fileName)
+bool StoreFile::open()
 {
     // Not blocking: opening a pipe would wait for a writer.
-    m_fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         return false;
     struct stat info;
@@ -249,20 +258,29 @@ bool StoreFile::open(const QString &fileName)
 
 StoreFile StoreFile::forReading(const QString &fileName)
 {
-    StoreFile file;
-    if (!file.open(fileName)) {
+    StoreFile file(fileName);
+    if (!file.open()) {
+        const int error = errno;
         if (file.m_fd >= 0)
             ::close(std::exchange(file.m_fd, -1));
         file.m_size = 0;
         file.m_encoding = FileEncoding::of({});
+        struct stat info;
+        // A link round in a circle leads to no file either.
+        const bool missing = error == ENOENT || error == ENOTDIR || error == ELOOP;
+        const bool noFile = error == EISDIR ||
+                            (::stat(QFile::encodeName(fileName).constData(), &info) == 0 &&
+                             !S_ISREG(info.st_mode));
+        if (!missing && !noFile)
+            throw readError(fileName, QString::fromLocal8Bit(std::strerror(error)));
     }
     return file;
 }
 
 StoreFile StoreFile::forWriting(const QString &fileName)
 {
-    StoreFile file;
-    if (!file.open(fileName)) {
+    StoreFile file(fileName);
+    if (!file.open()) {
         const int error = errno;
         if (file.m_fd < 0 && error == ENOENT)
             return file;
@@ -274,6 +292,14 @@ StoreFile StoreFile::forWriting(const QString &fileName)
 qint64 StoreFile::readAt(qint64 offset, char *into, qint64 count) const
 {
     return readFileAt(m_fd, offset, into, count);
+}
+
+qint64 StoreFile::checkedReadAt(qint64 offset, char *into, qint64 count) const
+{
+    const qint64 got = readAt(offset, into, count);
+    if (got < 0)
+        throw readError(m_fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    return got;
 }
 
 // The text of a store file after its byte-order mark, in units of its encoding in the
@@ -345,15 +371,14 @@ std::size_t TextReader<Char>::readUnits(std::size_t from, std::size_t count, Cha
     const qint64 offset = m_file.textStart() + qint64(from * sizeof(Char));
     const qint64 wanted = qint64(count * sizeof(Char));
     if constexpr (sizeof(Char) == 1) {
-        const qint64 got = m_file.readAt(offset, into, wanted);
-        return got < 0 ? 0 : std::size_t(got);
+        return std::size_t(m_file.checkedReadAt(offset, into, wanted));
     } else {
         std::vector<char> &buffer = bytes();
         qint64 got = 0;
         std::size_t done = 0;
         while (done < count) {
             const qint64 step = std::min<qint64>(wanted - qint64(done * 2), qint64(buffer.size()));
-            got = m_file.readAt(offset + qint64(done * 2), buffer.data(), step);
+            got = m_file.checkedReadAt(offset + qint64(done * 2), buffer.data(), step);
             if (got < 2)
                 break;
             m_file.encoding().toUnits(buffer.data(), got / 2, into + done);
@@ -685,7 +710,7 @@ QStringList readValues(const StoreFile &file, const QString &section, const QStr
 }
 
 // One entry a key: a key named twice keeps its first spelling and takes its last value.
-void mergeKeys(const QList<IniStore::KeyValue> &values, QStringList &keys, QStringList &texts)
+void mergeKeys(const QList<IniStore::KeyValue> &values, QStringList &keys, QStringList &written)
 {
     for (const IniStore::KeyValue &entry : values) {
         const auto named = std::find_if(keys.cbegin(), keys.cend(), [&entry](const QString &key) {
@@ -693,9 +718,9 @@ void mergeKeys(const QList<IniStore::KeyValue> &values, QStringList &keys, QStri
         });
         if (named == keys.cend()) {
             keys.append(entry.key);
-            texts.append(storedValue(entry.value));
+            written.append(entry.value);
         } else {
-            texts[named - keys.cbegin()] = storedValue(entry.value);
+            written[named - keys.cbegin()] = entry.value;
         }
     }
 }
@@ -742,15 +767,16 @@ QStringList SectionWrite::prepare(const QString &section, const QList<IniStore::
                                   const QString &defaultValue)
 {
     QStringList names;
-    QStringList texts;
-    mergeKeys(values, names, texts);
+    QStringList written;
+    mergeKeys(values, names, written);
 
     TextReader<Char> reader(m_file);
     reader.lookForNul();
-    SectionScan written(section, names, false);
+    // The values of the written section are read too: one that reads as written stays.
+    SectionScan target(section, names, true);
     SectionScan read(readSection, keys, true);
     QString lineEnd = QStringLiteral("\n");
-    scanSections(reader, {&written, &read}, &lineEnd);
+    scanSections(reader, {&target, &read}, &lineEnd);
     // A NUL is in no text file: the file is in an encoding its byte-order mark does not tell.
     for (std::size_t from = reader.end(); !reader.nulSeen() && from < reader.size();
          from = reader.end())
@@ -765,17 +791,21 @@ QStringList SectionWrite::prepare(const QString &section, const QList<IniStore::
 
     QString added; // new keys go after the section's last key, so what closes it stays last
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const std::optional<KeyLine> &key = written.lines[std::size_t(i)];
+        const std::optional<KeyLine> &key = target.lines[std::size_t(i)];
+        // A value that reads as the one written keeps its bytes: ones not of the encoding
+        // read as replacement characters, and would be written as those.
+        if (key && key->value == written.at(i))
+            continue;
         if (key) // the name keeps its spelling and the '=' its spacing; only the value changes
-            splice(key->valueStart, key->textEnd, texts.at(i));
+            splice(key->valueStart, key->textEnd, storedValue(written.at(i)));
         else
-            added += names.at(i) + u'=' + texts.at(i) + lineEnd;
+            added += names.at(i) + u'=' + storedValue(written.at(i)) + lineEnd;
     }
     if (added.isEmpty())
         return result;
-    if (written.found) {
-        splice(written.afterLastKey, written.afterLastKey,
-               (written.lastKeyLineOpen ? lineEnd : QString()) + added);
+    if (target.found) {
+        splice(target.afterLastKey, target.afterLastKey,
+               (target.lastKeyLineOpen ? lineEnd : QString()) + added);
         return result;
     }
     // A new section goes at the end, after a blank line.

@@ -17,19 +17,21 @@
 //
 // The file is UTF-8, with or without a byte-order mark, or UTF-16 (little or big endian) with
 // one; lines end in LF, CR LF or CR. A write keeps the encoding, the mark and the line ends.
-// A file holding NUL characters is in some other encoding: it reads as empty, and a write
-// into it fails.
+// A file holding NUL characters is in some other encoding: a write into it fails. A read
+// goes only as far as its section and does not look for them: in UTF-16 without a mark or
+// UTF-32 no name matches, so such a file reads as empty.
 //
 // Reading: section and key names match without regard to case, and the first section and the
 // first key of a name count. Blank lines and lines starting with ';' or '#' are comments.
 // Whitespace around names and around the value is trimmed, and one pair of double quotes
 // around the value is taken off. A missing file, section or key gives the default; a key
-// with an empty value gives the empty text.
+// with an empty value gives the empty text. A file that is there but cannot be read (no
+// permission, no descriptor left, a failed read) throws AppError naming it and the reason.
 //
 // Writing changes only the lines it has to and keeps every other byte: comments, blank
 // lines, other keys and sections, their order, each line's own line end, and bytes that are
 // not of the file's encoding. An existing key keeps its line and its spelling, only its value
-// is replaced. A new key goes after the last key of its section; a new section goes at the end
+// is replaced; a value that already reads as the one written keeps its bytes. A new key goes after the last key of its section; a new section goes at the end
 // of the file, after a blank line. Added lines end like the file's first line, or with LF in a
 // file without one. Values that would not read back as written (outer whitespace, outer
 // quotes) are put in quotes.

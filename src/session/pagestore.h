@@ -32,13 +32,14 @@ public:
     QString currentPage() const { return m_currentPage; }
 
     // No page current, and page 1 read for the editor to start with. Nothing is written, so
-    // page 1 of the last run stays as it was.
+    // page 1 of the last run stays as it was. A file that cannot be read throws; page 1 is
+    // then never saved by the first switch, as what it holds was not seen.
     QStringList start();
 
     // The page switch: saves the editor's levels to the current page and reads `page`, which
     // becomes current, from the one reading of the file that the write makes; then changed().
     // While no page is current the levels belong to page 1, and are saved to it only if they
-    // differ from what start() read. A failed write throws and changes nothing.
+    // differ from what start() read. A failed write or read throws and changes nothing.
     QStringList switchTo(int page, const QStringList &editorLevels);
 
 Q_SIGNALS:

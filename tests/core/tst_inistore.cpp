@@ -1,5 +1,7 @@
 #include "conversion.h"
+#include "descriptorsusedup.h"
 #include "inistore.h"
+#include "permissionchecks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +13,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +112,8 @@ private Q_SLOTS:
     void readsDefaultsWithoutAFile_data();
     void readsDefaultsWithoutAFile();
     void readsLeaveTheFileAsItWas();
+    void fileThatCannotBeReadFailsTheRead_data();
+    void fileThatCannotBeReadFailsTheRead();
 
     void writes_data();
     void writes();
@@ -270,6 +275,45 @@ void tst_IniStore::readsLeaveTheFileAsItWas()
 
     QCOMPARE(snapshot(m_dir->path()), before);
     QCOMPARE(QFileInfo(path()).lastModified(), modified);
+}
+
+void tst_IniStore::fileThatCannotBeReadFailsTheRead_data()
+{
+    QTest::addColumn<bool>("noDescriptor"); // else no read permission
+
+    QTest::newRow("no read permission") << false;
+    QTest::newRow("no descriptor left") << true;
+}
+
+// A store that is there but cannot be read is no empty store: read as defaults, its pages
+// would be saved over with them.
+void tst_IniStore::fileThatCannotBeReadFailsTheRead()
+{
+    QFETCH(bool, noDescriptor);
+    writeFile(path(), HandKept);
+    const auto before = snapshot(m_dir->path());
+    if (!noDescriptor)
+        QVERIFY(QFile::setPermissions(path(), QFileDevice::WriteOwner));
+
+    QString message;
+    {
+        const PermissionChecksEnforced enforced;
+        std::optional<DescriptorsUsedUp> descriptors;
+        if (noDescriptor)
+            descriptors.emplace();
+        if (!enforced.active() || (descriptors && !descriptors->active()))
+            QSKIP("the read cannot be made to fail here");
+        try {
+            IniStore(path()).readSection(QStringLiteral("PAGE1"), {QStringLiteral("CH1")},
+                                         Default);
+        } catch (const AppError &error) {
+            message = error.message();
+        }
+    }
+    QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot read")), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path())), qPrintable(message));
+    QCOMPARE(snapshot(m_dir->path()), before);
 }
 
 void tst_IniStore::writes_data()
@@ -598,22 +642,29 @@ void tst_IniStore::foreignBytesKept_data()
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("section");
     QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("value"); // written to CH1
 
     QTest::newRow("Latin-1 in a UTF-8 file")
         << QByteArray("; caf\xE9\n[PAGE1]\nName=\xE9t\xE9\nCH1=1\n") << "PAGE1"
-        << QByteArray("; caf\xE9\n[PAGE1]\nName=\xE9t\xE9\nCH1=5\n");
+        << QByteArray("; caf\xE9\n[PAGE1]\nName=\xE9t\xE9\nCH1=5\n") << "5";
     QTest::newRow("no UTF-8 in the value replaced") << QByteArray("[PAGE1]\nCH1 = \xFF\xFE\xC3\n")
-                                                    << "PAGE1" << QByteArray("[PAGE1]\nCH1 = 5\n");
+                                                    << "PAGE1" << QByteArray("[PAGE1]\nCH1 = 5\n")
+                                                    << "5";
     QTest::newRow("cut UTF-8 at the end of a file")
         << QByteArray("[PAGE1]\nCH1=1\n; \xE2\x82") << "PAGE2"
-        << QByteArray("[PAGE1]\nCH1=1\n; \xE2\x82\n\n[PAGE2]\nCH1=5\n");
+        << QByteArray("[PAGE1]\nCH1=1\n; \xE2\x82\n\n[PAGE2]\nCH1=5\n") << "5";
     const QString loneSurrogate = QStringLiteral("; ") + QChar(0xD800) + QStringLiteral("\r\n");
     QTest::newRow("lone surrogate in UTF-16")
         << utf16(loneSurrogate + "[PAGE1]\r\nCH1=1\r\n", QSysInfo::LittleEndian) << "PAGE1"
-        << utf16(loneSurrogate + "[PAGE1]\r\nCH1=5\r\n", QSysInfo::LittleEndian);
+        << utf16(loneSurrogate + "[PAGE1]\r\nCH1=5\r\n", QSysInfo::LittleEndian) << "5";
     QTest::newRow("odd last byte of UTF-16 stays last")
         << utf16("[PAGE1]\nCH1=1\n", QSysInfo::BigEndian) + 'x' << "PAGE2"
-        << utf16("[PAGE1]\nCH1=1\n\n[PAGE2]\nCH1=5\n", QSysInfo::BigEndian) + 'x';
+        << utf16("[PAGE1]\nCH1=1\n\n[PAGE2]\nCH1=5\n", QSysInfo::BigEndian) + 'x' << "5";
+    // A page saved whole writes back the levels it read: the bytes they were read from stay.
+    const QString replaced(QChar::ReplacementCharacter);
+    QTest::newRow("no UTF-8 in a value written as read")
+        << QByteArray("[PAGE1]\nCH1 = \xFF\xFE" "1 \n") << "PAGE1"
+        << QByteArray("[PAGE1]\nCH1 = \xFF\xFE" "1 \n") << replaced + replaced + "1";
 }
 
 // Bytes that are not of the file's encoding stay as they are in every line a write does not
@@ -623,9 +674,10 @@ void tst_IniStore::foreignBytesKept()
     QFETCH(QByteArray, before);
     QFETCH(QString, section);
     QFETCH(QByteArray, after);
+    QFETCH(QString, value);
 
     writeFile(path(), before);
-    IniStore(path()).write(section, QStringLiteral("CH1"), QStringLiteral("5"));
+    IniStore(path()).write(section, QStringLiteral("CH1"), value);
     QCOMPARE(readFile(path()), after);
 }
 

@@ -1,4 +1,5 @@
 #include "conversion.h"
+#include "descriptorsusedup.h"
 #include "pagestore.h"
 #include "testfiles.h"
 
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void firstSwitchSavesPageOneOnlyWhenEdited();
     void missingFileReadsDefaultsAndIsNotMade();
     void failedWriteChangesNothing();
+    void storeThatCannotBeReadIsNotSavedOver();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("default.ini")); }
@@ -121,6 +123,38 @@ void tst_PageStore::failedWriteChangesNothing()
     }
     QCOMPARE(store.currentPage(), QStringLiteral("PAGE2"));
     QCOMPARE(changed.size(), 0);
+}
+
+// No descriptor left, the store cannot be read: a page it holds must not come up as defaults,
+// which the next switch would save over it.
+void tst_PageStore::storeThatCannotBeReadIsNotSavedOver()
+{
+    QVERIFY(writeFile(path(), Store));
+    const QStringList pageTwo{"21", "000", "23", "000", "000", "000", "000", "000"};
+    const QStringList defaults(8, QStringLiteral("000"));
+    PageStore store(path());
+    QSignalSpy changed(&store, &PageStore::changed);
+    {
+        DescriptorsUsedUp descriptors;
+        if (!descriptors.active())
+            QSKIP("the descriptor limit cannot be lowered here");
+        QVERIFY_THROWS_EXCEPTION(AppError, store.start());
+    }
+    // The editor holds the defaults; page 1 was not seen, so the first switch keeps it.
+    QCOMPARE(store.switchTo(2, defaults), pageTwo);
+    QCOMPARE(readFile(path()), Store);
+
+    QCOMPARE(store.start(), PageOne);
+    changed.clear();
+    {
+        DescriptorsUsedUp descriptors;
+        QVERIFY(descriptors.active());
+        QVERIFY_THROWS_EXCEPTION(AppError, store.switchTo(3, PageOne));
+    }
+    QCOMPARE(store.currentPage(), QStringLiteral("START"));
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(store.switchTo(2, PageOne), pageTwo);
+    QCOMPARE(readFile(path()), Store);
 }
 
 QTEST_GUILESS_MAIN(tst_PageStore)
