@@ -35,14 +35,10 @@ AppError portError(const QString &portName, const QString &message)
 
 void requireSupported(const SerialSettings &settings)
 {
-#ifndef Q_OS_WIN
-    // termios knows 1 and 2 stop bits only; QSerialPort would quietly run 1.
-    if (settings.stopBits == QSerialPort::OneAndHalfStop)
+    // QSerialPort would quietly run 1.
+    if (!stopBitsSupported(settings.stopBits))
         throw AppError(QStringLiteral(
             "1.5 stop bits are not supported by this system's serial ports; choose 1 or 2"));
-#else
-    Q_UNUSED(settings);
-#endif
 }
 
 // Settings as a refusal names them: "7 data bits", "even parity" ...
@@ -145,6 +141,16 @@ bool meansPortLost(QSerialPort::SerialPortError error)
 }
 
 } // namespace
+
+bool stopBitsSupported(QSerialPort::StopBits stopBits)
+{
+#ifndef Q_OS_WIN
+    return stopBits != QSerialPort::OneAndHalfStop;
+#else
+    Q_UNUSED(stopBits);
+    return true;
+#endif
+}
 
 bool SerialSettings::operator==(const SerialSettings &other) const
 {

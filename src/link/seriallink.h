@@ -25,6 +25,9 @@ struct SerialSettings
     bool operator==(const SerialSettings &other) const;
 };
 
+// Whether this system's serial ports can run these stop bits (termios knows 1 and 2 only).
+bool stopBitsSupported(QSerialPort::StopBits stopBits);
+
 // The RS232 link to a controller. Open and write failures throw AppError with the port's
 // own message. A port that goes away while open (adapter pulled) is closed through the
 // usual close path and reported once.

@@ -5,6 +5,7 @@
 #include <QMetaEnum>
 #include <QSerialPortInfo>
 #include <QSettings>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -30,6 +31,44 @@ template <typename Enum> QString enumName(Enum value)
     return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(int(value)));
 }
 
+// A stored value as a report shows it: a list as it was written, control characters as
+// escapes (a NUL or line break would cut or break the report's line).
+QString shownValue(const QVariant &stored)
+{
+    const QString text = stored.typeId() == QMetaType::QStringList
+                             ? stored.toStringList().join(QLatin1String(", "))
+                             : stored.toString();
+    QString shown;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+// A port name is one line of text; anything else came from a hand edit and names no device.
+bool isPortName(const QVariant &stored)
+{
+    if (stored.typeId() != QMetaType::QString)
+        return false;
+    const QString name = stored.toString();
+    return std::none_of(name.cbegin(), name.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// Values the link could not run are not taken either.
+template <typename Enum> bool supported(Enum)
+{
+    return true;
+}
+
+bool supported(QSerialPort::StopBits stopBits)
+{
+    return stopBitsSupported(stopBits);
+}
+
 void printToStandardError(const QString &line)
 {
     // One line, written whole; no format (clang cannot fortify the printf family).
@@ -53,10 +92,10 @@ public:
         bool ok = false;
         const int read =
             QMetaEnum::fromType<Enum>().keyToValue(stored.toString().toLatin1().constData(), &ok);
-        if (ok && read >= 0) // Unknown* values are no setting to propose
+        if (ok && read >= 0 && supported(Enum(read))) // Unknown* values are no setting to propose
             value = Enum(read);
         else
-            notUnderstood(key, stored.toString(), enumName(value));
+            notUnderstood(key, stored, enumName(value));
     }
 
     void read(const QString &key, qint32 &value)
@@ -69,7 +108,19 @@ public:
         if (ok && read > 0)
             value = read;
         else
-            notUnderstood(key, stored.toString(), QString::number(value));
+            notUnderstood(key, stored, QString::number(value));
+    }
+
+    // The stored port name, or none (a first run's proposal) when there is none to take.
+    QString readPortName(const QString &key)
+    {
+        const QVariant stored = m_settings.value(key);
+        if (!stored.isValid())
+            return QString();
+        if (isPortName(stored))
+            return stored.toString();
+        notUnderstood(key, stored, QStringLiteral("the first run's port"));
+        return QString();
     }
 
     void report(const SerialSettingsStore::Report &report) const
@@ -80,9 +131,10 @@ public:
     }
 
 private:
-    void notUnderstood(const QString &key, const QString &stored, const QString &used)
+    void notUnderstood(const QString &key, const QVariant &stored, const QString &used)
     {
-        m_notUnderstood.append(QStringLiteral("%1/%2 \"%3\" (%4)").arg(Group, key, stored, used));
+        m_notUnderstood.append(
+            QStringLiteral("%1/%2 \"%3\" (%4)").arg(Group, key, shownValue(stored), used));
     }
 
     const QSettings &m_settings;
@@ -154,8 +206,8 @@ SerialSettings SerialSettingsStore::loadStored() const
         return result;
     }
     settings.beginGroup(Group);
-    result.portName = settings.value(PortKey).toString();
     Reader reader(settings);
+    result.portName = reader.readPortName(PortKey);
     reader.read(BaudRateKey, result.baudRate);
     reader.read(DataBitsKey, result.dataBits);
     reader.read(StopBitsKey, result.stopBits);

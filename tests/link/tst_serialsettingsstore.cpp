@@ -30,6 +30,8 @@ private Q_SLOTS:
     void portsListedWhenFirstNeeded_data();
     void portsListedWhenFirstNeeded();
     void valuesNotUnderstood();
+    void valuesNotTakenKeepTheRest_data();
+    void valuesNotTakenKeepTheRest();
     void unwritableFolder();
     void unreadableFile();
     void fileOfRandomBytes_data();
@@ -254,6 +256,70 @@ void tst_SerialSettingsStore::valuesNotUnderstood()
                                                  "Serial/FlowControl \"UnknownFlowControl\" "
                                                  "(NoFlowControl)")
                                       .arg(settingsFile())));
+}
+
+// A value the link cannot take, or a port name no device has, is named and replaced; the
+// other stored values still count (a refusal of the whole would lose the stored port).
+void tst_SerialSettingsStore::valuesNotTakenKeepTheRest_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<SerialSettings>("expected");
+    QTest::addColumn<QString>("entry");
+
+    SerialSettings stored;
+    stored.portName = QStringLiteral("/dev/ttyUSB2");
+    stored.baudRate = 9600;
+    SerialSettings firstRun = stored;
+    firstRun.portName = QStringLiteral("/dev/ttyS0");
+    const QString firstRunPort = QStringLiteral("the first run's port");
+
+    QTest::newRow("1.5 stop bits")
+        << QByteArray("Port=/dev/ttyUSB2\nBaudRate=9600\nStopBits=OneAndHalfStop\n") << stored
+        << QStringLiteral("Serial/StopBits \"OneAndHalfStop\" (OneStop)");
+    QTest::newRow("port a list") << QByteArray("Port=/dev/ttyUSB2, /dev/ttyUSB3\nBaudRate=9600\n")
+                                 << firstRun
+                                 << QStringLiteral("Serial/Port \"/dev/ttyUSB2, /dev/ttyUSB3\" (%1)")
+                                        .arg(firstRunPort);
+    QTest::newRow("port a variant") << QByteArray("Port=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"
+                                                  "BaudRate=9600\n")
+                                    << firstRun
+                                    << QStringLiteral("Serial/Port \"5\" (%1)").arg(firstRunPort);
+    QTest::newRow("port with NUL") << QByteArray("Port=/dev/ttyUSB2\0\nBaudRate=9600\n", 36)
+                                   << firstRun
+                                   << QStringLiteral("Serial/Port \"/dev/ttyUSB2\\x00\" (%1)")
+                                          .arg(firstRunPort);
+    QTest::newRow("port with line break")
+        << QByteArray("Port=\"/dev/tty\\nUSB2\"\nBaudRate=9600\n") << firstRun
+        << QStringLiteral("Serial/Port \"/dev/tty\\x0aUSB2\" (%1)").arg(firstRunPort);
+    SerialSettings defaultRate = stored;
+    defaultRate.baudRate = SerialSettings().baudRate;
+    QTest::newRow("baud rate a list") << QByteArray("Port=/dev/ttyUSB2\nBaudRate=9600, 19200\n")
+                                      << defaultRate
+                                      << QStringLiteral("Serial/BaudRate \"9600, 19200\" (19200)");
+}
+
+void tst_SerialSettingsStore::valuesNotTakenKeepTheRest()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(SerialSettings, expected);
+    QFETCH(QString, entry);
+
+    QDir().mkpath(QFileInfo(settingsFile()).path());
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Serial]\n" + contents);
+    file.close();
+
+    SerialLink link;
+    try {
+        store().loadInto(link, [] { return QStringList{QStringLiteral("/dev/ttyS0")}; });
+    } catch (const AppError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(link.settings(), expected);
+    QCOMPARE(reports, QStringList(QStringLiteral("settings file %1: not understood, so left at "
+                                                 "their defaults: %2")
+                                      .arg(settingsFile(), entry)));
 }
 
 void tst_SerialSettingsStore::unwritableFolder()
