@@ -2,6 +2,7 @@
 
 #include "conversion.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 #include <utility>
 
@@ -134,6 +135,21 @@ bool hungUp(int fd)
 }
 #endif
 
+// Whether this user may read and write the device the port name stands for (a bare name is
+// a device under /dev, as for the port).
+bool deviceOpenToUs(const QString &portName)
+{
+#ifdef Q_OS_UNIX
+    const bool path = portName.startsWith(u'/') || portName.startsWith(QLatin1String("./")) ||
+                      portName.startsWith(QLatin1String("../"));
+    const QString device = path ? portName : QStringLiteral("/dev/") + portName;
+    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0;
+#else
+    Q_UNUSED(portName);
+    return false;
+#endif
+}
+
 bool meansPortLost(QSerialPort::SerialPortError error)
 {
     return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
@@ -248,7 +264,11 @@ void SerialLink::openPort(const SerialSettings &settings)
     m_port.setPortName(settings.portName);
     configure(settings);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        const QString message = m_port.errorString();
+        QString message = m_port.errorString();
+        // The port refuses when another program holds its lock file, and says "Permission
+        // error": with the device itself open to us, the lock is what stands in the way.
+        if (m_port.error() == QSerialPort::PermissionError && deviceOpenToUs(settings.portName))
+            message = QStringLiteral("the port is in use by another program (%1)").arg(message);
         m_port.clearError();
         throw portError(settings.portName, message);
     }

@@ -1,3 +1,4 @@
+#include "conversion.h"
 #include "ptypair.h"
 #include "seriallink.h"
 
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void writeWhileGatheringKeepsEveryByte();
     void closeWhileGatheringDeliversWhatArrived();
     void portLostWhileGatheringIsReported();
+    void portHeldByAnotherIsNamedInUse();
 
 private:
     QByteArray receivedBytes() const;
@@ -157,6 +159,27 @@ void tst_SerialLink::portLostWhileGatheringIsReported()
     QCOMPARE(lost.size(), 1);
     QVERIFY(!m_link->isOpen());
     QCOMPARE(receivedBytes(), QByteArray::fromHex("41"));
+}
+
+void tst_SerialLink::portHeldByAnotherIsNamedInUse()
+{
+    // The first link holds the port's lock file; the device itself is open to anyone.
+    SerialLink second;
+    second.setSettings(m_link->settings());
+    try {
+        second.open();
+        QFAIL("opened a port another link holds");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(),
+                 m_pty->slavePath() + QStringLiteral(": the port is in use by another program "
+                                                     "(Permission error while locking the device)"));
+    }
+    QVERIFY(!second.isOpen());
+    QVERIFY(m_link->isOpen());
+    // Once the holder lets go, the port opens.
+    m_link->close();
+    second.open();
+    QVERIFY(second.isOpen());
 }
 
 QTEST_GUILESS_MAIN(tst_SerialLink)
