@@ -197,6 +197,7 @@ SerialSettings SerialSettingsStore::loadStored() const
     SerialSettings result;
     result.portName.clear();
     QSettings settings;
+    m_fileNotUnderstood = settings.status() == QSettings::FormatError;
     if (settings.status() != QSettings::NoError) {
         const QString problem = settings.status() == QSettings::FormatError
                                     ? QStringLiteral("settings file %1 is not understood")
@@ -230,23 +231,21 @@ void SerialSettingsStore::save(const SerialSettings &serial)
     settings.setValue(FlowControlKey, enumName(serial.flowControl));
     settings.endGroup();
     settings.sync();
-    switch (settings.status()) {
-    case QSettings::NoError:
+    // The write reads the file first, and a file it cannot parse is still written; the status
+    // keeps the first error only, so whether the write went through shows in the file itself.
+    // A file not understood at load gives no error here at all: QSettings writes from what it
+    // read then.
+    const QSettings::Status status = settings.status();
+    const bool notUnderstood = status == QSettings::FormatError || m_fileNotUnderstood;
+    if (notUnderstood && contentsOf(settings.fileName()) != before) {
+        m_fileNotUnderstood = false;
+        m_report(QStringLiteral("settings file %1 was not understood; it has been written anew "
+                                "and the serial settings will be remembered")
+                     .arg(settings.fileName()));
         return;
-    case QSettings::FormatError:
-        // The write reads the file first, and a file it cannot parse is still written; the
-        // status keeps the first error only, so whether the write went through shows in the
-        // file itself.
-        if (contentsOf(settings.fileName()) != before) {
-            m_report(QStringLiteral("settings file %1 was not understood; it has been written "
-                                    "anew and the serial settings will be remembered")
-                         .arg(settings.fileName()));
-            return;
-        }
-        break;
-    case QSettings::AccessError:
-        break;
     }
+    if (status == QSettings::NoError)
+        return;
     m_report(QStringLiteral("cannot write the settings file %1; the serial settings will "
                             "not be remembered")
                  .arg(settings.fileName()));

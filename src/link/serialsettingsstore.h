@@ -40,4 +40,7 @@ private:
     SerialSettings loadStored() const;
 
     Report m_report;
+    // The file as last loaded could not be parsed; the next write that goes through
+    // writes it anew.
+    mutable bool m_fileNotUnderstood = false;
 };

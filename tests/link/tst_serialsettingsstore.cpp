@@ -36,6 +36,7 @@ private Q_SLOTS:
     void unreadableFile();
     void fileOfRandomBytes_data();
     void fileOfRandomBytes();
+    void fileNotUnderstoodAtStartWrittenAnew();
 
 private:
     SerialSettingsStore store()
@@ -459,6 +460,41 @@ void tst_SerialSettingsStore::fileOfRandomBytes()
     } else {
         QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), bytes);
     }
+}
+
+// Not understood at start, then confirmed in the same run: QSettings keeps what it read and
+// does not read the file again, so the write itself raises no complaint.
+void tst_SerialSettingsStore::fileNotUnderstoodAtStartWrittenAnew()
+{
+    const QString path = settingsFile();
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[TargetList]\nLastFile=/home/u/targets.txt\n[Serial\nPort=/dev/ttyUSB1\n");
+    file.close();
+
+    SerialSettingsStore running = store();
+    SerialSettings firstRun;
+    firstRun.portName = QStringLiteral("/dev/ttyS0");
+    QCOMPARE(running.load({firstRun.portName}), firstRun);
+    QCOMPARE(reports, QStringList(QStringLiteral("settings file %1 is not understood; the serial "
+                                                 "settings start as on a first run")
+                                      .arg(path)));
+    reports.clear();
+
+    SerialSettings confirmed;
+    confirmed.portName = QStringLiteral("/dev/ttyUSB6");
+    running.save(confirmed);
+    QCOMPARE(reports, QStringList(QStringLiteral("settings file %1 was not understood; it has "
+                                                 "been written anew and the serial settings "
+                                                 "will be remembered")
+                                      .arg(path)));
+    reports.clear();
+    QCOMPARE(store().load({}), confirmed);
+    QCOMPARE(reports, QStringList());
+    // What was understood of the rest is kept.
+    QCOMPARE(QSettings().value(QStringLiteral("TargetList/LastFile")).toString(),
+             QStringLiteral("/home/u/targets.txt"));
 }
 
 QTEST_GUILESS_MAIN(tst_SerialSettingsStore)
