@@ -368,9 +368,14 @@ void SerialLink::write(const QByteArray &bytes)
     if (!ok && m_lossPending)
         throw AppError(lostMessage(m_settings.portName));
     if (!ok) {
-        const QString message = m_port.error() == QSerialPort::TimeoutError
-                                    ? QStringLiteral("write timed out")
-                                    : m_port.errorString();
+        const bool timedOut = m_port.error() == QSerialPort::TimeoutError;
+        const QString message = timedOut ? QStringLiteral("write timed out") : m_port.errorString();
+        // A write reported as failed sends no more of itself once the line moves again (a
+        // frame sent late, or twice when the user tries again).
+        if (timedOut) {
+            m_port.clear(QSerialPort::Output);
+            m_port.clearError();
+        }
         throw portError(m_settings.portName, message);
     }
 }

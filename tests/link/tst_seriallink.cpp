@@ -24,6 +24,7 @@ private Q_SLOTS:
     void closeWhileGatheringDeliversWhatArrived();
     void portLostWhileGatheringIsReported();
     void portHeldByAnotherIsNamedInUse();
+    void timedOutWriteSendsNoMoreLater();
 
 private:
     QByteArray receivedBytes() const;
@@ -180,6 +181,26 @@ void tst_SerialLink::portHeldByAnotherIsNamedInUse()
     m_link->close();
     second.open();
     QVERIFY(second.isOpen());
+}
+
+void tst_SerialLink::timedOutWriteSendsNoMoreLater()
+{
+    // The far end reads nothing: the line's buffers fill and the write gives up.
+    const QByteArray block(256 * 1024, 'x');
+    try {
+        m_link->write(block);
+        QFAIL("a write the far end never took succeeded");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(), m_pty->slavePath() + QStringLiteral(": write timed out"));
+    }
+    QVERIFY(m_link->isOpen());
+    // Reported as failed, the rest of it must not go out once the far end reads again.
+    QByteArray arrived = m_pty->drainMaster(500);
+    const QByteArray frame = QByteArray::fromHex("010001200104");
+    m_link->write(frame);
+    arrived += m_pty->drainMaster(200);
+    QVERIFY(arrived.endsWith(frame));
+    QVERIFY2(arrived.size() < block.size(), qPrintable(QString::number(arrived.size())));
 }
 
 QTEST_GUILESS_MAIN(tst_SerialLink)
