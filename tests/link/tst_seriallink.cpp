@@ -172,8 +172,9 @@ void tst_SerialLink::portHeldByAnotherIsNamedInUse()
         QFAIL("opened a port another link holds");
     } catch (const AppError &error) {
         QCOMPARE(error.message(),
-                 m_pty->slavePath() + QStringLiteral(": the port is in use by another program "
-                                                     "(Permission error while locking the device)"));
+                 m_pty->slavePath() +
+                     QStringLiteral(": the port is in use by another program "
+                                    "(Permission error while locking the device)"));
     }
     QVERIFY(!second.isOpen());
     QVERIFY(m_link->isOpen());

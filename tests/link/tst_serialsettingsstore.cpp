@@ -44,6 +44,20 @@ private:
         return SerialSettingsStore([this](const QString &line) { reports.append(line); });
     }
     QString settingsFile() const { return QSettings().fileName(); }
+    // The settings file as a hand edit leaves it.
+    bool writeSettingsFile(const QByteArray &contents) const
+    {
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        QFile file(settingsFile());
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    }
+    // What a start says of a settings file QSettings cannot parse.
+    static QString notUnderstoodAtStart(const QString &path)
+    {
+        return QStringLiteral("settings file %1 is not understood; the serial settings start as "
+                              "on a first run")
+            .arg(path);
+    }
 
     QTemporaryDir m_home;
     QString m_userPath;
@@ -277,10 +291,9 @@ void tst_SerialSettingsStore::valuesNotTakenKeepTheRest_data()
     QTest::newRow("1.5 stop bits")
         << QByteArray("Port=/dev/ttyUSB2\nBaudRate=9600\nStopBits=OneAndHalfStop\n") << stored
         << QStringLiteral("Serial/StopBits \"OneAndHalfStop\" (OneStop)");
-    QTest::newRow("port a list") << QByteArray("Port=/dev/ttyUSB2, /dev/ttyUSB3\nBaudRate=9600\n")
-                                 << firstRun
-                                 << QStringLiteral("Serial/Port \"/dev/ttyUSB2, /dev/ttyUSB3\" (%1)")
-                                        .arg(firstRunPort);
+    QTest::newRow("port a list")
+        << QByteArray("Port=/dev/ttyUSB2, /dev/ttyUSB3\nBaudRate=9600\n") << firstRun
+        << QStringLiteral("Serial/Port \"/dev/ttyUSB2, /dev/ttyUSB3\" (%1)").arg(firstRunPort);
     QTest::newRow("port a variant") << QByteArray("Port=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"
                                                   "BaudRate=9600\n")
                                     << firstRun
@@ -305,11 +318,7 @@ void tst_SerialSettingsStore::valuesNotTakenKeepTheRest()
     QFETCH(SerialSettings, expected);
     QFETCH(QString, entry);
 
-    QDir().mkpath(QFileInfo(settingsFile()).path());
-    QFile file(settingsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Serial]\n" + contents);
-    file.close();
+    QVERIFY(writeSettingsFile("[Serial]\n" + contents));
 
     SerialLink link;
     try {
@@ -418,9 +427,7 @@ void tst_SerialSettingsStore::fileOfRandomBytes()
     if (parsed) {
         QCOMPARE(reports, QStringList());
     } else {
-        QCOMPARE(reports, QStringList(QStringLiteral("settings file %1 is not understood; the "
-                                                     "serial settings start as on a first run")
-                                          .arg(path)));
+        QCOMPARE(reports, QStringList(notUnderstoodAtStart(path)));
     }
     reports.clear();
 
@@ -467,19 +474,14 @@ void tst_SerialSettingsStore::fileOfRandomBytes()
 void tst_SerialSettingsStore::fileNotUnderstoodAtStartWrittenAnew()
 {
     const QString path = settingsFile();
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[TargetList]\nLastFile=/home/u/targets.txt\n[Serial\nPort=/dev/ttyUSB1\n");
-    file.close();
+    QVERIFY(writeSettingsFile("[TargetList]\nLastFile=/home/u/targets.txt\n[Serial\n"
+                              "Port=/dev/ttyUSB1\n"));
 
     SerialSettingsStore running = store();
     SerialSettings firstRun;
     firstRun.portName = QStringLiteral("/dev/ttyS0");
     QCOMPARE(running.load({firstRun.portName}), firstRun);
-    QCOMPARE(reports, QStringList(QStringLiteral("settings file %1 is not understood; the serial "
-                                                 "settings start as on a first run")
-                                      .arg(path)));
+    QCOMPARE(reports, QStringList(notUnderstoodAtStart(path)));
     reports.clear();
 
     SerialSettings confirmed;
