@@ -1,5 +1,6 @@
 #include "channelrow.h"
 
+#include "levelslider.h"
 #include "panellayout.h"
 #include "widgetnames.h"
 
@@ -40,7 +41,7 @@ ChannelRow::ChannelRow(const QString &tabCaption, const ChannelRowConfig &config
         makeLevelBox(this, QString::fromLatin1(config.levelBox), prefix + QStringLiteral(" level"));
     m_levelBox->setGeometry(PanelLayout::RowLevelBox);
 
-    m_slider = named(new QScrollBar(Qt::Horizontal, this), QString::fromLatin1(config.slider),
+    m_slider = named(new LevelSlider(Qt::Horizontal, this), QString::fromLatin1(config.slider),
                      prefix + QStringLiteral(" slider"));
     m_slider->setRange(0, maximum);
     m_slider->setSingleStep(1);
