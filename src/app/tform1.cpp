@@ -8,6 +8,7 @@
 #include "commandsends.h"
 #include "conversion.h"
 #include "fixedwindow.h"
+#include "framesender.h"
 #include "frames.h"
 #include "lazypage.h"
 #include "pagepanel.h"
@@ -15,6 +16,7 @@
 #include "seriallink.h"
 #include "serialsetupdialog.h"
 #include "session.h"
+#include "stopsignals.h"
 #include "targetlist.h"
 #include "targetlistmenu.h"
 #include "targetlistview.h"
@@ -77,6 +79,10 @@ TForm1::TForm1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
+
+    // A stop signal ends a send between two writes, as on the command line, so that a long
+    // test sweep or a send to many targets does not hold up the end it asks for.
+    m_session.sender().setStopCheck([] { return StopSignals::pending() != 0; });
 
     buildButtonBar();
     buildTabs();

@@ -1,5 +1,6 @@
 #include "channelrow.h"
 
+#include "levelslider.h"
 #include "panellayout.h"
 #include "widgetnames.h"
 
@@ -7,12 +8,44 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QValidator>
+
+namespace {
+
+// The 3-character limit counts UTF-16 units, so a pasted character beyond the Basic
+// Multilingual Plane could be cut in half: the half left over is dropped.
+class WholeCharacters : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        for (int i = 0; i < input.size();) {
+            const bool pair = input[i].isHighSurrogate() && i + 1 < input.size()
+                              && input[i + 1].isLowSurrogate();
+            if (pair) {
+                i += 2;
+            } else if (input[i].isSurrogate()) {
+                input.remove(i, 1);
+                if (pos > i)
+                    --pos;
+            } else {
+                ++i;
+            }
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 QLineEdit *makeLevelBox(QWidget *parent, const QString &objectName, const QString &accessibleName)
 {
     auto *box = named(new QLineEdit(parent), objectName, accessibleName);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setMaxLength(3);
+    box->setValidator(new WholeCharacters(box));
     return box;
 }
 
@@ -40,7 +73,7 @@ ChannelRow::ChannelRow(const QString &tabCaption, const ChannelRowConfig &config
         makeLevelBox(this, QString::fromLatin1(config.levelBox), prefix + QStringLiteral(" level"));
     m_levelBox->setGeometry(PanelLayout::RowLevelBox);
 
-    m_slider = named(new QScrollBar(Qt::Horizontal, this), QString::fromLatin1(config.slider),
+    m_slider = named(new LevelSlider(Qt::Horizontal, this), QString::fromLatin1(config.slider),
                      prefix + QStringLiteral(" slider"));
     m_slider->setRange(0, maximum);
     m_slider->setSingleStep(1);

@@ -55,6 +55,16 @@ Session::Session(MessageSink &messages, SessionOptions options, QObject *parent)
 
 Session::~Session() = default;
 
+void Session::runGuardedHandler(MessageSink &messages, const std::function<void()> &handler)
+{
+    runGuarded(messages, [&handler] {
+        try {
+            handler();
+        } catch (const SendInterrupted &) {
+        }
+    });
+}
+
 void Session::setLinkMode(LinkMode mode)
 {
     if (mode == m_linkMode)

@@ -112,16 +112,23 @@ public:
             [&messages, handler](auto &&...args)
                 -> std::enable_if_t<std::is_invocable_v<const Handler &, decltype(args)...>
                                     || std::is_invocable_v<const Handler &>> {
-                runGuarded(messages, [&] {
+                runGuardedHandler(messages, [&] {
                     callWithArgumentsItTakes(handler, std::forward<decltype(args)>(args)...);
                 });
             });
     }
 
     // Runs one handler that no signal starts (a close event): errors go to the error box.
-    void runHandler(const std::function<void()> &handler) { runGuarded(m_messages, handler); }
+    void runHandler(const std::function<void()> &handler)
+    {
+        runGuardedHandler(m_messages, handler);
+    }
 
 private:
+    // runGuarded(), except that a send a stop signal ended shows no box: the program is
+    // ending, and says so itself.
+    static void runGuardedHandler(MessageSink &messages, const std::function<void()> &handler);
+
     template <typename Handler, typename... Args>
     static void callWithArgumentsItTakes(const Handler &handler, Args &&...args)
     {

@@ -1,5 +1,6 @@
 #include "testcontrols.h"
 
+#include "levelslider.h"
 #include "widgetnames.h"
 
 #include <QLabel>
@@ -83,7 +84,7 @@ TestControls buildTestControls(QWidget *form)
         box(form, QStringLiteral("Memo44"), QStringLiteral("remaining count"), {623, 521}, 57);
     label(form, QStringLiteral("Label38"), QStringLiteral("남은횟수"), {569, 525}, c.remainingBox);
 
-    c.textLevelSlider = named(new QScrollBar(Qt::Horizontal, form), QStringLiteral("ScrollBar37"),
+    c.textLevelSlider = named(new LevelSlider(Qt::Horizontal, form), QStringLiteral("ScrollBar37"),
                               QStringLiteral("text level slider"));
     c.textLevelSlider->setRange(0, TextLevelMaximum);
     c.textLevelSlider->setSingleStep(1);

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <limits>
 
 using protocol::LevelWidth;
 
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void kbPageMasterOnlyEdits();
     void screenReaderHearsTheMasterLevel_data();
     void screenReaderHearsTheMasterLevel();
+    void screenReaderSetsALevelOutOfRange_data();
+    void screenReaderSetsALevelOutOfRange();
 
     // Groups and ALL_CH
     void ch2ThenAllChTwice_data();
@@ -441,6 +444,71 @@ void tst_BrightnessTab::screenReaderHearsTheMasterLevel()
     QCOMPARE(box->text(), QStringLiteral("7"));
     QCOMPARE(master->value(), maximumOf(tab) - 7);
     QVERIFY(rig.messages.messages.isEmpty());
+}
+
+void tst_BrightnessTab::screenReaderSetsALevelOutOfRange_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<bool>("master"); // else the slider of row 1
+    QTest::addColumn<QVariant>("asked");
+    QTest::addColumn<int>("level"); // -1: nothing moves, nothing is sent
+
+    const int lowest = std::numeric_limits<int>::min();
+    const int highest = std::numeric_limits<int>::max();
+    for (const char *name : {"KA", "KB"}) {
+        const QString tab = QString::fromLatin1(name);
+        const int top = maximumOf(tab);
+        for (const bool master : {true, false}) {
+            const QByteArray t = QByteArray(name) + (master ? " master" : " row");
+            QTest::newRow(t + " -1") << tab << master << QVariant(-1) << 0;
+            QTest::newRow(t + " int min") << tab << master << QVariant(lowest) << 0;
+            QTest::newRow(t + " -2^33") << tab << master << QVariant(-8589934592.0) << 0;
+            QTest::newRow(t + " 7.4") << tab << master << QVariant(7.4) << 7;
+            QTest::newRow(t + " top + 1") << tab << master << QVariant(top + 1) << top;
+            QTest::newRow(t + " int max") << tab << master << QVariant(highest) << top;
+            QTest::newRow(t + " 2^33") << tab << master << QVariant(8589934596.0) << top;
+            QTest::newRow(t + " text") << tab << master << QVariant(QStringLiteral("abc")) << -1;
+            QTest::newRow(t + " nothing") << tab << master << QVariant() << -1;
+        }
+    }
+}
+
+// Whatever a screen reader asks for, the level ends within the range, at the end it asked
+// towards, and the frame sent carries the level shown; a value that is no number moves nothing.
+void tst_BrightnessTab::screenReaderSetsALevelOutOfRange()
+{
+    QFETCH(QString, tab);
+    QFETCH(bool, master);
+    QFETCH(QVariant, asked);
+    QFETCH(int, level);
+
+    FormRig rig;
+    const TabNames &names = tabNames(tab);
+    auto *slider = master ? rig.find<QScrollBar>(names.master) : rowSlider(rig, tab, 1);
+    auto *box = master ? rig.find<QLineEdit>(names.masterBox) : rowBox(rig, tab, 1);
+    tick(rig, tab, {1});
+    QVERIFY(rig.activateUdp());
+    slider->setValue(master ? maximumOf(tab) - 100 : 100);
+    QCOMPARE(rig.datagrams(1).size(), 1);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(slider);
+    QVERIFY(accessible && accessible->valueInterface());
+    accessible->valueInterface()->setCurrentValue(asked);
+
+    const int shown = level < 0 ? 100 : level;
+    QCOMPARE(box->text(), QString::number(shown));
+    QCOMPARE(rowSlider(rig, tab, 1)->value(), shown);
+    QCOMPARE(accessible->valueInterface()->currentValue().toInt(), shown);
+    if (level < 0) {
+        QVERIFY(rig.datagramRest().isEmpty());
+    } else {
+        const auto received = rig.datagrams(1);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(hexOf(received.at(0).data),
+                 hexOf(protocol::commandPair(0x01, level, widthOf(tab)).joined()));
+    }
+    QVERIFY(rig.messages.messages.isEmpty());
+    QVERIFY(rig.messages.errors.isEmpty());
 }
 
 // ---------------------------------------------------------------- groups and ALL_CH

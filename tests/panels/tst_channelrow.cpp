@@ -4,6 +4,8 @@
 #include "formrig.h"
 #include "textlog.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void keysSendOneGroupPerStep();
     void dragSendsOneGroupPerPositionChange();
     void typingInLevelBoxSendsNothing();
+    void pastedTextKeepsWholeCharacters_data();
+    void pastedTextKeepsWholeCharacters();
     void kbPageSliderOnlyEdits();
 };
 
@@ -323,6 +327,45 @@ void tst_ChannelRow::typingInLevelBoxSendsNothing()
     QCOMPARE(rig.find<QScrollBar>(QStringLiteral("ScrollBar10"))->value(), 0);
     QVERIFY(rig.serialRest().isEmpty());
     QVERIFY(rig.txLines().isEmpty());
+}
+
+void tst_ChannelRow::pastedTextKeepsWholeCharacters_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+
+    const QString one = QString::fromUtf8("\xF0\x9D\x9F\x8F"); // MATHEMATICAL BOLD DIGIT ONE
+    const QString two = QString::fromUtf8("\xF0\x9D\x9F\x90");
+    QTest::newRow("KA row, two wide digits") << "Memo1" << one + two << one;
+    QTest::newRow("KA row, 12 and a wide digit") << "Memo1" << "12" + one << "12";
+    QTest::newRow("KA row, 1 and a wide digit") << "Memo1" << "1" + one << "1" + one;
+    QTest::newRow("KA row, long text") << "Memo1" << QString(5000, QLatin1Char('9')) << "999";
+    QTest::newRow("KA row, full-width digits")
+        << "Memo1" << QString::fromUtf8("１２３４") << QString::fromUtf8("１２３");
+    QTest::newRow("KA master, two wide digits") << "Memo20" << one + two << one;
+    QTest::newRow("KB-PAGE row, 99 and a wide digit") << "Memo29" << "99" + one << "99";
+}
+
+// The box holds three UTF-16 units: what a paste leaves is whole characters, never half of
+// one (a stray glyph in the box, and a text no encoder takes as it is).
+void tst_ChannelRow::pastedTextKeepsWholeCharacters()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+
+    FormRig rig;
+    QVERIFY(rig.openSerial());
+    auto *edit = rig.find<QLineEdit>(box);
+    edit->clear();
+    QGuiApplication::clipboard()->setText(pasted);
+    edit->paste();
+
+    QCOMPARE(edit->text(), kept);
+    QCOMPARE(edit->cursorPosition(), kept.size());
+    QVERIFY(rig.serialRest().isEmpty());
+    QVERIFY(rig.messages.messages.isEmpty());
 }
 
 void tst_ChannelRow::kbPageSliderOnlyEdits()

@@ -8,6 +8,8 @@
 #include "targetlist.h"
 #include "textlog.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QCheckBox>
 #include <QGlyphRun>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -75,6 +78,8 @@ private Q_SLOTS:
     void textLevel_data();
     void textLevel();
     void textLevelHeldWhileSuppressed();
+    void textLevelSetByAScreenReader_data();
+    void textLevelSetByAScreenReader();
 
     void nonNumberInABox_data();
     void nonNumberInABox();
@@ -605,6 +610,52 @@ void tst_TestSequences::textLevelHeldWhileSuppressed()
     rig.find<QScrollBar>("ScrollBar37")->setValue(8);
     QCOMPARE(rig.text("Memo42"), QStringLiteral("8"));
     QCOMPARE(rig.messages.messages, QStringList{NotConnected});
+}
+
+void tst_TestSequences::textLevelSetByAScreenReader_data()
+{
+    QTest::addColumn<QVariant>("asked");
+    QTest::addColumn<QString>("shown"); // null: nothing moves, nothing is sent
+
+    QTest::newRow("12") << QVariant(12) << "12";
+    QTest::newRow("-2^33") << QVariant(-8589934592.0) << "0";
+    QTest::newRow("int min") << QVariant(std::numeric_limits<int>::min()) << "0";
+    QTest::newRow("2^33") << QVariant(8589934596.0) << "4095";
+    QTest::newRow("text") << QVariant(QStringLiteral("abc")) << QString();
+    QTest::newRow("nothing") << QVariant() << QString();
+}
+
+// A screen reader sets the hidden slider: the level stays in its range, at the end asked
+// towards, and the frame carries the level shown; a value that is no number moves nothing.
+void tst_TestSequences::textLevelSetByAScreenReader()
+{
+    QFETCH(QVariant, asked);
+    QFETCH(QString, shown);
+
+    SeqRig rig;
+    QVERIFY(rig.openSerial());
+    auto *slider = rig.find<QScrollBar>("ScrollBar37");
+    slider->setValue(100);
+    QCOMPARE(hexOf(rig.serialBytes(6)), hexOf(QByteArray("@B0100")));
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(slider);
+    QVERIFY(accessible && accessible->valueInterface());
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("text level slider"));
+    accessible->valueInterface()->setCurrentValue(asked);
+
+    if (shown.isNull()) {
+        QCOMPARE(rig.text("Memo42"), QStringLiteral("100"));
+        QCOMPARE(slider->value(), 100);
+        QCOMPARE(rig.serialRest(), QByteArray());
+    } else {
+        QCOMPARE(rig.text("Memo42"), shown);
+        QCOMPARE(slider->value(), shown.toInt());
+        const QByteArray frame = "@B" + shown.rightJustified(4, QLatin1Char('0')).toLatin1();
+        QCOMPARE(hexOf(rig.serialBytes(6)), hexOf(frame));
+        QCOMPARE(rig.serialRest(), QByteArray());
+    }
+    QVERIFY(rig.messages.messages.isEmpty());
+    QVERIFY(rig.messages.errors.isEmpty());
 }
 
 void tst_TestSequences::nonNumberInABox_data()
