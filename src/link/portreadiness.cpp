@@ -63,7 +63,7 @@ bool PortReadiness::setArmed(bool armed)
     // The port stays in the set (taking it out and back costs the kernel an allocation);
     // disarmed, it waits for nothing, though a hang-up is still reported.
     epoll_event event{};
-    event.events = armed ? EPOLLIN : 0;
+    event.events = armed ? uint32_t(EPOLLIN) : 0U;
     event.data.fd = m_fd;
     if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_fd, &event) != 0) {
         stop();

@@ -298,7 +298,7 @@ void tst_SerialSettingsStore::valuesNotTakenKeepTheRest_data()
                                                   "BaudRate=9600\n")
                                     << firstRun
                                     << QStringLiteral("Serial/Port \"5\" (%1)").arg(firstRunPort);
-    QTest::newRow("port with NUL") << QByteArray("Port=/dev/ttyUSB2\0\nBaudRate=9600\n", 36)
+    QTest::newRow("port with NUL") << QByteArrayLiteral("Port=/dev/ttyUSB2\0\nBaudRate=9600\n")
                                    << firstRun
                                    << QStringLiteral("Serial/Port \"/dev/ttyUSB2\\x00\" (%1)")
                                           .arg(firstRunPort);
